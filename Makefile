@@ -1,0 +1,40 @@
+# Thin wrapper over CMake. `make run` starts the program, `make test` builds and runs every test,
+# `make bench` builds and runs the benchmarks.
+JOBS ?= $(shell nproc)
+CMAKE ?= cmake
+
+.PHONY: all run build test test-build test-asan bench clean format
+
+all: build
+
+build:
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build -j $(JOBS)
+
+run: build
+	./build/quadrel
+
+# Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
+# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: test-build test-asan
+
+test-build:
+	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
+	$(CMAKE) --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_SANITIZE=ON
+	$(CMAKE) --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
+	$(CMAKE) --build build-bench -j $(JOBS)
+	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-test build-asan build-bench

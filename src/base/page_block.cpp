@@ -1,0 +1,130 @@
+// Page blocks on Linux: anonymous private mappings (zero-filled by the kernel), weighed against
+// MemAvailable and the memory cgroup's limit before they are made.
+#include "base/page_block.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Mapping {
+  void* base;
+  size_t length;
+};
+
+std::mutex g_mutex;
+std::unordered_map<void*, Mapping>& Mappings() {
+  static auto* mappings = new std::unordered_map<void*, Mapping>();
+  return *mappings;
+}
+PageBlockRefusalHook g_refusal = nullptr;
+
+size_t PageSize() {
+  static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// Reads one unsigned number from a small file; false when the file is absent or says "max".
+bool ReadNumberFile(const char* path, unsigned long long* out) {
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  char text[64] = {0};
+  bool ok = std::fgets(text, sizeof text, f) != nullptr;
+  std::fclose(f);
+  if (!ok || std::strncmp(text, "max", 3) == 0) return false;
+  char* end = nullptr;
+  *out = std::strtoull(text, &end, 10);
+  return end != text;
+}
+
+size_t MemAvailableBytes() {
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return SIZE_MAX;
+  char line[256];
+  size_t result = SIZE_MAX;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long kib = 0;
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+      result = static_cast<size_t>(kib) * 1024;
+      break;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+}  // namespace
+
+size_t PageBlockAvailableBytes() {
+  size_t available = MemAvailableBytes();
+  unsigned long long limit = 0, current = 0;
+  if (ReadNumberFile("/sys/fs/cgroup/memory.max", &limit) &&
+      ReadNumberFile("/sys/fs/cgroup/memory.current", &current)) {
+    size_t room = limit > current ? static_cast<size_t>(limit - current) : 0;
+    if (room < available) available = room;
+  }
+  return available;
+}
+
+void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_refusal = hook;
+}
+
+void* PageBlockAlloc(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_refusal && g_refusal(bytes)) return nullptr;
+  }
+  const size_t page = PageSize();
+  if (bytes > SIZE_MAX - 2 * page) return nullptr;
+  const size_t rounded = (bytes + page - 1) / page * page;
+  // Keep a margin so that granting the block does not leave the machine itself without memory.
+  const size_t margin = 64u << 20;
+  const size_t available = PageBlockAvailableBytes();
+  if (available != SIZE_MAX && (available < margin || rounded > available - margin)) return nullptr;
+
+#if defined(QUADREL_GUARD_PAGES)
+  const size_t length = rounded + page;
+#else
+  const size_t length = rounded;
+#endif
+  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  char* block = static_cast<char*>(base);
+#if defined(QUADREL_GUARD_PAGES)
+  // The block ends exactly where the guard page begins.
+  if (mprotect(block + rounded, page, PROT_NONE) != 0) {
+    munmap(base, length);
+    return nullptr;
+  }
+  block += rounded - bytes;
+#endif
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Mappings()[block] = Mapping{base, length};
+  return block;
+}
+
+void PageBlockFree(void* block) {
+  if (!block) return;
+  Mapping m;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = Mappings().find(block);
+    if (it == Mappings().end()) return;  // not one of ours: ignore rather than corrupt
+    m = it->second;
+    Mappings().erase(it);
+  }
+  munmap(m.base, m.length);
+}
+
+size_t PageBlocksOutstanding() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return Mappings().size();
+}

@@ -1,0 +1,32 @@
+// Page blocks: the work storage of every computation.
+//
+// A page block is zero-filled, committed read-write memory taken from the operating system and
+// given back whole. A request that the machine cannot really give (weighed against the memory that
+// is available now) is refused with nullptr at once, so that callers take their "insufficient
+// storage" path instead of the process being killed later when the pages are touched.
+//
+// Test builds (QUADREL_GUARD_PAGES) place an inaccessible guard page directly after the end of every
+// block, the block's end aligned to it, so that an overrun of a work area faults at its first word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Returns a zero-filled block of `bytes` bytes (4-byte aligned at least; 4096-byte aligned outside
+// test builds), or nullptr when the request is refused. A request of 0 bytes is refused.
+void* PageBlockAlloc(size_t bytes);
+
+// Gives a block back whole. nullptr is ignored.
+void PageBlockFree(void* block);
+
+// Bytes of memory a request may take now: what the machine (and the process's memory cgroup, if it
+// has a limit) still has available.
+size_t PageBlockAvailableBytes();
+
+// Test seam: while a refusal hook is installed, every request for which it returns true is refused.
+// nullptr removes the hook.
+using PageBlockRefusalHook = bool (*)(size_t bytes);
+void SetPageBlockRefusalHook(PageBlockRefusalHook hook);
+
+// Blocks handed out and not yet given back (tests check that every path releases its block).
+size_t PageBlocksOutstanding();

@@ -1,0 +1,65 @@
+// Messages and the log: the three-language message catalogue, the log writer, log storage in memory
+// and on disk, the processor report and decimal field dumps.
+//
+// Every line of the log comes from one catalogue message and one value; texts are Windows-1252.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Languages are the menu command numbers of the language entries.
+constexpr uint32_t LanguageDutch = 130;
+constexpr uint32_t LanguageEnglish = 131;
+constexpr uint32_t LanguageGerman = 132;
+
+extern uint32_t CurrentLanguage;  // 131 at start; any value other than 130 or 132 reads English
+extern char GroupSeparator;       // ',' while English, '.' while Dutch or German
+
+// Catalogue ----------------------------------------------------------------------------------------
+
+constexpr int MessageCount = 96;
+constexpr int RecordBytes = 39;  // flag byte + 38 text characters
+constexpr int TextChars = 38;
+
+// The writable 39-byte record of a message in a language block (130, 131 or 132; other values read
+// English). Templates are filled in place through this pointer: text position p is byte p + 1.
+uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
+
+// Writer ---------------------------------------------------------------------------------------------
+
+constexpr int LogLineBytes = 82;  // 80 characters, CR, LF
+
+// Writes one line (or, for a dump, several) from a message number and a value; cycle messages read
+// value and valueHigh as one unsigned 64-bit count. A call made while the writer is busy is dropped.
+void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh = 0);
+
+// The 13-character grouped decimal field of an unsigned 32-bit number, with the current separator.
+void GroupedNumberField(uint32_t value, char out[13]);
+
+// Field dump: logs a ZelField in decimal under a label (the text before its first '%').
+void DumpField(const char* label, uint32_t* field);
+
+// Storage ----------------------------------------------------------------------------------------------
+
+void RequestMemoryLogging();
+void RequestDiskLogging();
+void StartLogging();
+void StoreLogLine(const uint8_t line[LogLineBytes]);
+void EndLogging();
+
+// Read access to the memory ring, for the viewers and for tests.
+constexpr uint32_t MemoryLogBytes = 1048576;
+constexpr uint32_t MemoryLogSlots = 12786;
+const uint8_t* MemoryLogArea();    // nullptr before StartLogging obtained it / after EndLogging
+uint32_t MemoryLogWriteOffset();
+bool MemoryLogWrapped();
+uint32_t MemoryLogLineCount();
+bool DiskLogOpen();
+
+// The repaint of the main window's log tail after every stored line; installed by the viewers.
+using LogRepaintHook = void (*)();
+void SetLogRepaintHook(LogRepaintHook hook);
+
+// Processor report --------------------------------------------------------------------------------------
+
+void ReportProcessor();

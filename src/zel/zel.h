@@ -1,0 +1,74 @@
+// The Zel big-number library.
+//
+// A ZelField is a non-negative integer: one 32-bit length word L (the field's fixed capacity)
+// followed by L 32-bit limbs, least significant first. Every operation takes a uint32_t* that
+// points at the length word, so callers lay fields out in their own memory. No operation changes a
+// destination's length word; results that do not fit are cut to the destination (mod 2^(32*L)).
+// Leading zero limbs are normal and carry no meaning. The destination, or the field changed in
+// place, comes first.
+//
+// Squaring entries take (status word, result field, operand field) and write a square status:
+//   0 success, 4 result field of length 0, 5 operand field of length 0, 6 operand value 0,
+//   7 result field too short, 11 no work block, or the RunStatus value (1, 9, 10) of a cancelled
+//   run (Karatsuba reports 9 for a quit and 10 otherwise). The result field must not be an operand.
+#pragma once
+
+#include <cstdint>
+
+// Primitives --------------------------------------------------------------------------------------
+
+void ZelCopy(uint32_t* destination, uint32_t* source);       // destination <- source, in its own length
+void ZelAdd(uint32_t* destination, uint32_t* source);        // destination <- (destination + source) mod 2^(32 Ld)
+void ZelSub(uint32_t* destination, uint32_t* source);        // destination <- (destination - source) mod 2^(32 Ld)
+void ZelIncrement(uint32_t* field);                          // field <- field + 1, wrapping
+void ZelDecrement(uint32_t* field);                          // field <- field - 1, wrapping
+void ZelSetSmall(uint32_t* field, uint32_t value);           // all limbs 0, then limb 1 <- value
+void ZelShiftLeft(uint32_t* field, uint32_t count);          // count >= 32 L leaves the field unchanged
+void ZelShiftRight(uint32_t* field, uint32_t count);         // count >= 32 L leaves the field unchanged
+void ZelSetBit(uint32_t* field, uint32_t bitIndex);          // ignored beyond the field
+uint32_t ZelBitLength(uint32_t* field);                      // 0 for zero
+uint32_t ZelIsZero(uint32_t* field);                         // 1 if all limbs are 0
+uint32_t ZelEqual(uint32_t* first, uint32_t* second);        // by value, whatever the lengths
+uint32_t ZelLess(uint32_t* first, uint32_t* second);         // first < second, by value
+
+// Significant length: index of the highest non-zero limb (1-based), 0 for zero.
+uint32_t ZelSignificantLength(const uint32_t* field);
+
+// Multiplication and remainder ----------------------------------------------------------------------
+
+// destination <- a * b (schoolbook). The destination is cleared first and stays 0 when a or b is 0
+// or when their significant lengths add up to more than its length. a and b may be the same field.
+void ZelMul(uint32_t* destination, uint32_t* a, uint32_t* b);
+
+// field <- field mod modulus, in place, by restoring long division in base 2. Unchanged when the
+// modulus or the field is 0, or when the field has fewer bits than the modulus.
+void ZelMod(uint32_t* field, uint32_t* modulus);
+
+// Random fields -------------------------------------------------------------------------------------
+
+// Fills limbs 1 .. L-1 of a field (L >= 2) with pseudo-random words, seeded afresh from the cycle
+// counter and the date; bit 31 of limb L-1 is set, limb L is left as it was.
+void ZelRandom(uint32_t* field);
+
+// Squaring --------------------------------------------------------------------------------------------
+
+void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand);
+void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand);
+void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand);
+
+// Karatsuba and Toom-3 cores on bare limb blocks (no length words) --------------------------------------
+
+// The marker value that disables the skipping of zero blocks.
+constexpr uint32_t TopMarkerNone = 0xFFFFFFFFu;
+
+// r[0 .. 2n) <- a[0 .. n)^2; n a power of two >= 4; work holds 4n limbs (4n - 20 used for n >= 8).
+// Operand blocks that start strictly beyond topMarker are taken as zero and not computed; unless the
+// marker is TopMarkerNone the product block must be all zero on entry.
+void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarker);
+
+// r[0 .. 2n) <- a[0 .. n) * b[0 .. n); as the square core, work 4n limbs (4n - 16 used for n >= 8).
+void KaratsubaMulCore(uint32_t* a, uint32_t* b, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarkerA,
+                      uint32_t topMarkerB);
+
+// r[0 .. 2t) <- a[0 .. t)^2; t = 96 * 3^k; work as the Toom-3 entry lays it out.
+void Toom3SquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t t, uint32_t topMarker);
