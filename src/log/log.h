@@ -33,11 +33,19 @@ constexpr int LogLineBytes = 82;  // 80 characters, CR, LF
 // value and valueHigh as one unsigned 64-bit count. A call made while the writer is busy is dropped.
 void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh = 0);
 
+// Writes a dump message (flag 0x20, message 1) with its DumpText: a 32-bit count c followed by c
+// characters holding a decimal number right-aligned after at least one space. The pointer is an
+// argument of its own since it does not fit the 32-bit value. Lines as LogWriter; dropped when busy.
+void LogWriterDump(uint8_t message, const uint32_t* dumpText);
+
 // The 13-character grouped decimal field of an unsigned 32-bit number, with the current separator.
 void GroupedNumberField(uint32_t value, char out[13]);
 
 // Field dump: logs a ZelField in decimal under a label (the text before its first '%').
 void DumpField(const char* label, uint32_t* field);
+
+// Bytes of the DumpText for a field of `limbs` limbs (cut to 3,355,000): its count word and text.
+uint32_t DumpTextBytes(uint32_t limbs);
 
 // Storage ----------------------------------------------------------------------------------------------
 
@@ -50,13 +58,14 @@ void EndLogging();
 // Read access to the memory ring, for the viewers and for tests.
 constexpr uint32_t MemoryLogBytes = 1048576;
 constexpr uint32_t MemoryLogSlots = 12786;
-const uint8_t* MemoryLogArea();    // nullptr before StartLogging obtained it / after EndLogging
+const uint8_t* MemoryLogArea();  // nullptr before StartLogging obtained it / after EndLogging
 uint32_t MemoryLogWriteOffset();
 bool MemoryLogWrapped();
 uint32_t MemoryLogLineCount();
 bool DiskLogOpen();
 
 // The repaint of the main window's log tail after every stored line; installed by the viewers.
+// It is called after every stored line even when no memory area is held (MemoryLogArea() nullptr).
 using LogRepaintHook = void (*)();
 void SetLogRepaintHook(LogRepaintHook hook);
 

@@ -1,0 +1,16 @@
+// Record lookup in the message catalogue and the current language.
+#include <cstring>
+
+#include "log/log_internal.h"
+
+uint32_t CurrentLanguage = LanguageEnglish;
+
+uint8_t* CatalogueRecord(uint32_t language, uint32_t message) {
+  if (message >= static_cast<uint32_t>(MessageCount)) return nullptr;
+  return MessageCatalogue.data() + LanguageBlockOffset(language) + message * RecordBytes;
+}
+
+void ResetCatalogueState() {
+  MessageCatalogue = InitialCatalogue;
+  CurrentLanguage = LanguageEnglish;
+}

@@ -1,0 +1,10 @@
+#include "log/log_testing.h"
+
+#include "log/log_internal.h"
+
+void ResetLogForTesting() {
+  ResetStorageState();
+  ResetWriterState();
+  ResetCatalogueState();
+  ResetReportState();
+}
