@@ -53,6 +53,8 @@ void ZelRandom(uint32_t* field);
 // Squaring --------------------------------------------------------------------------------------------
 
 void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand);
+// Karatsuba: 11 when its work block is refused (the result stays cleared, as with Toom-3); a run of
+// padded size 8192 limbs or more can be cancelled (9 for a quit, 10 otherwise).
 void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand);
 void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand);
 
@@ -69,6 +71,14 @@ void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, u
 // r[0 .. 2n) <- a[0 .. n) * b[0 .. n); as the square core, work 4n limbs (4n - 16 used for n >= 8).
 void KaratsubaMulCore(uint32_t* a, uint32_t* b, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarkerA,
                       uint32_t topMarkerB);
+
+// Work limbs the cores use at most for a block of n limbs: 4n - 20 (square) and 4n - 16 (multiply)
+// for n >= 8, none at n = 4.
+uint64_t KaratsubaSquareWorkLimbs(uint64_t n);
+uint64_t KaratsubaMulWorkLimbs(uint64_t n);
+// The Karatsuba entry's padded size for an operand of s significant limbs: the smallest power of two
+// strictly above s, at least 4.
+uint64_t KaratsubaPaddedSize(uint64_t s);
 
 // r[0 .. 2t) <- a[0 .. t)^2; t = 96 * 3^k; work as the Toom-3 entry lays it out.
 void Toom3SquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t t, uint32_t topMarker);

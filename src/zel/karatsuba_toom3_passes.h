@@ -1,0 +1,134 @@
+// Linear passes over bare limb blocks for the Karatsuba and Toom-3 cores: add, subtract, carry and
+// borrow runs, shifts and comparison. Counts are in 32-bit limbs; the passes walk limb pairs as 64-bit
+// words (LoadLimbPair / StoreLimbPair, so any 4-byte alignment is fine) and finish an odd count with
+// one 32-bit limb. Destinations may coincide with a source at the same position, never overlap it
+// shifted. Carry and borrow runs stop at the first word that produces none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zel/limbs64.h"
+#include "zel/word64.h"
+
+namespace kt {
+
+// d <- x + y over n limbs; returns the carry out.
+inline uint32_t Add(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  uint8_t c = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t s0, s1, s2, s3;
+    uint64_t x0 = LoadLimbPair(x + i), x1 = LoadLimbPair(x + i + 2), x2 = LoadLimbPair(x + i + 4),
+             x3 = LoadLimbPair(x + i + 6);
+    c = AddCarry64(c, x0, LoadLimbPair(y + i), &s0);
+    c = AddCarry64(c, x1, LoadLimbPair(y + i + 2), &s1);
+    c = AddCarry64(c, x2, LoadLimbPair(y + i + 4), &s2);
+    c = AddCarry64(c, x3, LoadLimbPair(y + i + 6), &s3);
+    StoreLimbPair(d + i, s0);
+    StoreLimbPair(d + i + 2, s1);
+    StoreLimbPair(d + i + 4, s2);
+    StoreLimbPair(d + i + 6, s3);
+  }
+  for (; i + 2 <= n; i += 2) {
+    uint64_t s;
+    c = AddCarry64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  if (i < n) {
+    uint64_t s = uint64_t{x[i]} + y[i] + c;
+    d[i] = static_cast<uint32_t>(s);
+    c = static_cast<uint8_t>(s >> 32);
+  }
+  return c;
+}
+
+// d <- x - y over n limbs; returns the borrow out.
+inline uint32_t Sub(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  uint8_t c = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t s0, s1, s2, s3;
+    uint64_t x0 = LoadLimbPair(x + i), x1 = LoadLimbPair(x + i + 2), x2 = LoadLimbPair(x + i + 4),
+             x3 = LoadLimbPair(x + i + 6);
+    c = SubBorrow64(c, x0, LoadLimbPair(y + i), &s0);
+    c = SubBorrow64(c, x1, LoadLimbPair(y + i + 2), &s1);
+    c = SubBorrow64(c, x2, LoadLimbPair(y + i + 4), &s2);
+    c = SubBorrow64(c, x3, LoadLimbPair(y + i + 6), &s3);
+    StoreLimbPair(d + i, s0);
+    StoreLimbPair(d + i + 2, s1);
+    StoreLimbPair(d + i + 4, s2);
+    StoreLimbPair(d + i + 6, s3);
+  }
+  for (; i + 2 <= n; i += 2) {
+    uint64_t s;
+    c = SubBorrow64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  if (i < n) {
+    uint64_t s = uint64_t{x[i]} - y[i] - c;
+    d[i] = static_cast<uint32_t>(s);
+    c = static_cast<uint8_t>((s >> 32) & 1);
+  }
+  return c;
+}
+
+// d[0 .. n) += v (v < 2^32); returns the carry out of the top. Stops at the first limb without carry.
+inline uint32_t AddSmall(uint32_t* d, size_t n, uint32_t v) {
+  size_t i = 0;
+  uint64_t c = v;
+  while (c != 0 && i < n) {
+    uint64_t s = uint64_t{d[i]} + c;
+    d[i] = static_cast<uint32_t>(s);
+    c = s >> 32;
+    ++i;
+  }
+  return static_cast<uint32_t>(c);
+}
+
+// d[0 .. n) -= v (v < 2^32); returns the borrow out of the top. Stops at the first limb without borrow.
+inline uint32_t SubSmall(uint32_t* d, size_t n, uint32_t v) {
+  size_t i = 0;
+  uint32_t b = v;
+  while (b != 0 && i < n) {
+    uint32_t old = d[i];
+    d[i] = old - b;
+    b = old < b ? 1 : 0;
+    ++i;
+  }
+  return b;
+}
+
+// d[0 .. n) <- x[0 .. n) shifted left by k bits (1 <= k <= 31); returns the bits shifted out.
+// d may be x.
+inline uint32_t ShiftLeft(uint32_t* d, const uint32_t* x, size_t n, unsigned k) {
+  uint32_t out = x[n - 1] >> (32 - k);
+  // Top down, so that d = x works: each limb takes the bits of the limb below before that changes.
+  for (size_t i = n - 1; i > 0; --i) d[i] = static_cast<uint32_t>((LoadLimbPair(x + i - 1) << k) >> 32);
+  d[0] = x[0] << k;
+  return out;
+}
+
+// d[0 .. n) <- x[0 .. n) shifted right by one bit, the top limb taking `topIn` as its high bit
+// (0 or 1). d may be x. Walks bottom up.
+inline void ShiftRight1(uint32_t* d, const uint32_t* x, size_t n, uint32_t topIn) {
+  for (size_t i = 0; i + 1 < n; ++i) d[i] = (x[i] >> 1) | (x[i + 1] << 31);
+  d[n - 1] = (x[n - 1] >> 1) | (topIn << 31);
+}
+
+// Compares x and y over n limbs from the top: -1, 0 or 1.
+inline int Compare(const uint32_t* x, const uint32_t* y, size_t n) {
+  for (size_t i = n; i-- > 0;)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return 0;
+}
+
+inline void Copy(uint32_t* d, const uint32_t* x, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = x[i];
+}
+
+inline void Zero(uint32_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) d[i] = 0;
+}
+
+}  // namespace kt
