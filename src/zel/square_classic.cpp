@@ -1,0 +1,140 @@
+// ZelSquareClassic: the schoolbook square, row by row, every cross product doubled, in the caller's
+// result field with no work memory and one cancellation poll per operand limb.
+//
+// The rows run on 64-bit words A_k (limb pair 2k, 2k+1; an odd top limb alone). Two 32-bit rows
+// i = 2k+1 and 2k+2 together add
+//     a_i^2 + a_{i+1}^2 2^64 + 2 a_i a_{i+1} 2^32 + 2 (a_i + a_{i+1} 2^32) * (limbs above) ,
+// which is the 64-bit row A_k^2 + 2 A_k T_k 2^64, T_k the words above A_k. It is one multiply-add
+// of A_k by the word string V_k = A_k, 2T_k, the doubled words formed on the fly by a funnel shift
+// (word j of 2T is A_{k+j} << 1 | A_{k+j-1} >> 63, its top word the top bit of A_{n-1}).
+// Row k adds into result words 2k .. n+k and stores its carry word in word n+k+1, which no earlier
+// row reached. Every partial sum is at most a^2, so nothing is carried beyond limb 2s; for odd s
+// the 64-bit word above limb 2s stays zero and is never touched.
+//
+// Both polls of a 64-bit row come before its work, one per 32-bit row, so there are still s polls.
+// A request seen at the second poll finishes 32-bit row 2k+1 alone before returning, so a cancelled
+// run leaves the partial sum of exactly the 32-bit rows done before the poll that saw it.
+#include <cassert>
+#include <cstring>
+
+#include "base/process_words.h"
+#include "zel/limbs64.h"
+#include "zel/zel.h"
+
+namespace {
+
+// The 32-bit row i (0-based limb index): r += a_i^2 2^(64 i) + 2 a_i a_j 2^(32 (i+j)) for j > i.
+void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
+  const uint64_t ai = a[i];
+  uint64_t sq = ai * ai;
+  uint64_t t = uint64_t{r[2 * i]} + static_cast<uint32_t>(sq);
+  r[2 * i] = static_cast<uint32_t>(t);
+  t = uint64_t{r[2 * i + 1]} + (sq >> 32) + (t >> 32);
+  r[2 * i + 1] = static_cast<uint32_t>(t);
+  uint32_t carry = static_cast<uint32_t>(t >> 32);
+  for (uint32_t k = 2 * i + 2; carry; ++k) carry = ++r[k] == 0;
+  for (uint32_t j = i + 1; j < s; ++j) {
+    const uint64_t p = ai * a[j];
+    const uint32_t out = static_cast<uint32_t>(p >> 63);
+    const uint64_t p2 = p << 1;
+    uint32_t k = i + j;
+    t = uint64_t{r[k]} + static_cast<uint32_t>(p2);
+    r[k] = static_cast<uint32_t>(t);
+    t = uint64_t{r[k + 1]} + (p2 >> 32) + (t >> 32);
+    r[k + 1] = static_cast<uint32_t>(t);
+    t = uint64_t{r[k + 2]} + out + (t >> 32);
+    r[k + 2] = static_cast<uint32_t>(t);
+    carry = static_cast<uint32_t>(t >> 32);
+    for (k += 3; carry; ++k) carry = ++r[k] == 0;
+  }
+}
+
+// R[0 .. len) += x * V, V the words v[0 .. len) given by the caller's funnel; returns the carry word.
+// Row of the square: v = A_k, then (A_{m} << 1 | A_{m-1} >> 63) for m = k+1 .. n-1, then A_{n-1} >> 63.
+uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uint32_t s) {
+  const bool oddTop = (s & 1) != 0;
+  auto word = [&](uint32_t m) -> uint64_t { return (oddTop && m == n - 1) ? a[2 * m] : LoadLimbPair(a + 2 * m); };
+  const uint64_t x = word(k);
+  uint32_t* rp = r + 4 * k;
+  // V word 0: A_k itself (the diagonal square).
+  unsigned __int128 t = static_cast<unsigned __int128>(x) * x + LoadLimbPair(rp);
+  StoreLimbPair(rp, static_cast<uint64_t>(t));
+  uint64_t carry = static_cast<uint64_t>(t >> 64);
+  uint64_t previous = 0;  // A_{m-1}, bit 63 shifted into the next doubled word
+  rp += 2;
+  for (uint32_t m = k + 1; m < n; ++m, rp += 2) {
+    const uint64_t am = word(m);
+    const uint64_t v = (am << 1) | (previous >> 63);
+    previous = am;
+    t = static_cast<unsigned __int128>(x) * v + LoadLimbPair(rp) + carry;
+    StoreLimbPair(rp, static_cast<uint64_t>(t));
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  if (k + 1 < n) {
+    // Top word of 2T: the bit shifted out of A_{n-1}.
+    const uint64_t v = previous >> 63;
+    t = static_cast<unsigned __int128>(x) * v + LoadLimbPair(rp) + carry;
+    StoreLimbPair(rp, static_cast<uint64_t>(t));
+    carry = static_cast<uint64_t>(t >> 64);
+  }
+  return carry;
+}
+
+}  // namespace
+
+void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
+  *status = 4;
+  const uint32_t lr = result[0];
+  if (lr == 0) return;
+  std::memset(result + 1, 0, size_t{lr} * 4);
+  *status = 5;
+  if (operand[0] == 0) return;
+  *status = 6;
+  const uint32_t s = ZelSignificantLength(operand);
+  if (s == 0) return;
+  *status = 7;
+  if (lr < uint64_t{2} * s) return;
+  *status = 0;
+  const uint32_t savedLength = operand[0];
+  operand[0] = s;
+
+  uint32_t* r = result + 1;
+  const uint32_t* a = operand + 1;
+  const uint32_t n = (s + 1) / 2;
+  for (uint32_t k = 0; k < n; ++k) {
+    CancellationPoll();
+    if (RunStatus != 0) {
+      *status = RunStatus;
+      operand[0] = savedLength;
+      return;
+    }
+    if (2 * k + 1 < s) {
+      CancellationPoll();
+      if (RunStatus != 0) {
+        ClassicRow32(r, a, s, 2 * k);
+        *status = RunStatus;
+        operand[0] = savedLength;
+        return;
+      }
+    }
+    if (k + 1 < n) {
+      const uint64_t carry = SquareRow64(r, a, k, n, s);
+      // Word n+k+1 is still zero here; for odd s the word 2n-1 lies above limb 2s and stays zero.
+      if ((s & 1) && k + 2 == n)
+        assert(carry == 0);
+      else
+        StoreLimbPair(r + 2 * (n + k + 1), carry);
+    } else if (s & 1) {
+      // Last row, a single limb: its square lands in limbs 2s-2, 2s-1 with no carry out.
+      const uint64_t x = a[s - 1];
+      uint64_t sum = LoadLimbPair(r + 2 * (s - 1)) + x * x;
+      StoreLimbPair(r + 2 * (s - 1), sum);
+    } else {
+      const uint64_t x = LoadLimbPair(a + 2 * k);
+      unsigned __int128 t = static_cast<unsigned __int128>(x) * x + LoadLimbPair(r + 4 * k);
+      StoreLimbPair(r + 4 * k, static_cast<uint64_t>(t));
+      StoreLimbPair(r + 4 * k + 2, LoadLimbPair(r + 4 * k + 2) + static_cast<uint64_t>(t >> 64));
+    }
+  }
+  operand[0] = savedLength;
+}
