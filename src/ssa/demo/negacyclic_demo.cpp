@@ -1,0 +1,117 @@
+// Action 7: a 928-bit number squared modulo 2^928 + 1 by a negacyclic convolution of 32 elements
+// modulo 2^64 + 1.
+//
+// The input is cut into 32 elements of c = (n - k)/2 = 29 bits, and element i is weighted by
+// theta^i with theta = 2^t, t = n/D = 2, a 64th root of unity (theta^32 = 2^64 = -1). The cyclic
+// convolution of the weighted elements, unweighted, gives the negacyclic coefficients
+//   c_m = sum_(a+b=m) x_a x_b - sum_(a+b=m+32) x_a x_b,
+// and x^2 = sum c_m 2^(29 m) modulo 2^928 + 1, because 2^(29 * 32) = 2^928 = -1 there.
+// A coefficient lies in (-(31 - m) 2^58, (m + 1) 2^58); its residue e is c_m itself when
+// non-negative, and c_m + 2^64 + 1 > (m + 1) 2^58 when negative: the sign test is e > (m + 1) 2^58,
+// strict, since no non-negative coefficient reaches the bound.
+// Unweighting and the division by D are one shift: theta^(-m) / 32 = 2^(128 - 2m - 5) modulo
+// 2^64 + 1, since 2^128 = 1 there.
+#include "base/process_words.h"
+#include "log/log.h"
+#include "ssa/demo/demo.h"
+#include "ssa/demo/demo_fields.h"
+#include "zel/zel.h"
+
+namespace {
+
+constexpr uint32_t InputBits = 928;
+constexpr uint32_t ContentBits = 29;    // (n - k) / 2
+constexpr uint32_t WeightExponent = 2;  // t = n / D
+constexpr uint8_t SeparatorMessage = 31;
+
+}  // namespace
+
+void Action7() {
+  using namespace demo;
+  if (!Enter()) return;
+
+  LogWriter(SeparatorMessage, 0);
+  LogWriter(62, 0);  // "Action 7:"
+  LogWriter(82, 0);  // "Test SSA C++ negacyclic convolution"
+
+  MakeInput(InputBits);
+  ZelSetSmall(ContZel, 0);
+  ZelSetBit(ContZel, ContentBits);
+  ZelSetSmall(ModulusN, 0);
+  ZelSetBit(ModulusN, ContentBits * D);
+  ZelIncrement(ModulusN);
+  ZelSetSmall(Modulus, 0);
+  ZelSetBit(Modulus, ElementBits);
+  ZelIncrement(Modulus);
+
+  LogWriter(SeparatorMessage, 0);
+  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
+  LogWriter(65, K);                    // "k ="
+  LogWriter(66, D);                    // "D (number of elements in container) ="
+  LogWriter(69, ElementBits);          // "Element size (# bits) ="
+  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
+  LogWriter(71, ContentBits);          // "Start-content (# bits) per element ="
+  LogWriter(SeparatorMessage, 0);
+
+  DumpField("modulus = %", Modulus);
+  LogWriter(SeparatorMessage, 0);
+  DumpField("modulusN = %", ModulusN);
+  LogWriter(SeparatorMessage, 0);
+  DumpField("ContZel = %", ContZel);
+  LogWriter(SeparatorMessage, 0);
+  DumpField("input = %", Input);
+  LogWriter(SeparatorMessage, 0);
+
+  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
+  ZelSquareClassic(&status, SquareClassic, Input);
+  if (RunStatus != 0) {  // cancelled: the partial square is not shown
+    LogWriter(SeparatorMessage, 0);
+    Leave();
+    return;
+  }
+  DumpField("SquareClassic = %", SquareClassic);
+  LogWriter(SeparatorMessage, 0);
+
+  Split(D, ContentBits);
+  for (uint32_t i = 1; i < D; ++i) {  // weight theta^i = 2^(2i)
+    ZelShiftLeft(Element(i), WeightExponent * i);
+    ZelMod(Element(i), Modulus);
+  }
+
+  if (!SquareByTransform()) {
+    LogWriter(SeparatorMessage, 0);
+    Leave();
+    return;
+  }
+  // Element i holds 32 c_m theta^m with m = (32 - i) mod 32; element 0 (i = 32) takes the shift 123.
+  for (uint32_t i = 1; i <= D; ++i) {
+    ZelShiftLeft(Element(i % D), 2 * ElementBits - WeightExponent * (D - i) - K);
+    ZelMod(Element(i % D), Modulus);
+  }
+
+  // Recompose from the top coefficient down on a bias of modulusN (a multiple of 2^928 + 1 once
+  // shifted), which keeps the sum non-negative while negative coefficients are taken off.
+  ZelCopy(SquareSsa, ModulusN);
+  for (uint32_t i = 1; i <= D; ++i) {
+    const uint32_t m = D - i;
+    uint32_t* element = Element(i % D);
+    ZelShiftLeft(SquareSsa, ContentBits);
+    ZelAdd(SquareSsa, element);
+    ZelSetSmall(SignBound, m + 1);
+    ZelShiftLeft(SignBound, 2 * ContentBits);
+    if (ZelLess(SignBound, element)) ZelSub(SquareSsa, Modulus);  // e stood for e - (2^64 + 1)
+  }
+  DumpField("SquareSSA = %", SquareSsa);
+  LogWriter(SeparatorMessage, 0);
+
+  ZelCopy(SquareSsaModN, SquareSsa);
+  ZelMod(SquareSsaModN, ModulusN);
+  DumpField("SquareSSA_mod_modulusN = %", SquareSsaModN);
+  LogWriter(SeparatorMessage, 0);
+
+  ZelCopy(SquareClassicModN, SquareClassic);
+  ZelMod(SquareClassicModN, ModulusN);
+  DumpField("SquareClassic_mod_modulusN = %", SquareClassicModN);
+  LogWriter(SeparatorMessage, 0);
+  Leave();
+}
