@@ -49,34 +49,103 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
   }
 }
 
-// R[0 .. len) += x * V, V the words v[0 .. len) given by the caller's funnel; returns the carry word.
-// Row of the square: v = A_k, then (A_{m} << 1 | A_{m-1} >> 63) for m = k+1 .. n-1, then A_{n-1} >> 63.
+#if defined(__x86_64__) && defined(__BMI2__) && defined(__ADX__)
+#define QUADREL_SQUARE_ROW_ASM 1
+// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (a multiple of 4), with the carry word
+// chained in and out: the low halves of the products ride the carry flag against R, the high halves
+// the overflow flag against the next low half. Only flag-neutral instructions sit between them
+// (mulx, shrx, lea, mov), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea. `previous` is A_{m-1}
+// on entry and the last word read on return.
+inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
+                                   uint64_t* previous) {
+  uint64_t prev = *previous, a0, v, lo, h1, zero;
+  const uint32_t* aEnd = ap + 2 * count;
+  uint32_t* rEnd = rp + 2 * count;
+  long index = -static_cast<long>(count);
+  __asm__ volatile(
+      "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF
+      "1:\n\t"
+      "mov (%[aEnd],%[index],8), %[a0]\n\t"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "lea (%[v],%[a0],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx (%[rEnd],%[index],8), %[lo]\n\t"
+      "mov %[lo], (%[rEnd],%[index],8)\n\t"
+      "mov 8(%[aEnd],%[index],8), %[prev]\n\t"
+      "shrx %[c63], %[a0], %[v]\n\t"
+      "lea (%[v],%[prev],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[carry]\n\t"
+      "adox %[h1], %[lo]\n\t"
+      "adcx 8(%[rEnd],%[index],8), %[lo]\n\t"
+      "mov %[lo], 8(%[rEnd],%[index],8)\n\t"
+      "mov 16(%[aEnd],%[index],8), %[a0]\n\t"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "lea (%[v],%[a0],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx 16(%[rEnd],%[index],8), %[lo]\n\t"
+      "mov %[lo], 16(%[rEnd],%[index],8)\n\t"
+      "mov 24(%[aEnd],%[index],8), %[prev]\n\t"
+      "shrx %[c63], %[a0], %[v]\n\t"
+      "lea (%[v],%[prev],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[carry]\n\t"
+      "adox %[h1], %[lo]\n\t"
+      "adcx 24(%[rEnd],%[index],8), %[lo]\n\t"
+      "mov %[lo], 24(%[rEnd],%[index],8)\n\t"
+      "lea 4(%[index]), %[index]\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n\t"
+      "2:\n\t"
+      "adox %[zero], %[carry]\n\t"
+      "adcx %[zero], %[carry]\n\t"
+      : [prev] "+&r"(prev), [carry] "+&r"(carry), [index] "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v),
+        [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
+      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63})
+      : "cc", "memory");
+  *previous = prev;
+  return carry;
+}
+#endif
+
+// Row k of the 64-bit square: R[2k ..] += A_k * V_k, V_k = A_k, then (A_m << 1 | A_{m-1} >> 63) for
+// m = k+1 .. n-1, then the top bit of A_{n-1}; returns the carry word out of the last one.
 uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uint32_t s) {
   const bool oddTop = (s & 1) != 0;
-  auto word = [&](uint32_t m) -> uint64_t { return (oddTop && m == n - 1) ? a[2 * m] : LoadLimbPair(a + 2 * m); };
-  const uint64_t x = word(k);
+  const uint64_t x = k == n - 1 && oddTop ? a[2 * k] : LoadLimbPair(a + 2 * k);
   uint32_t* rp = r + 4 * k;
   // V word 0: A_k itself (the diagonal square).
   unsigned __int128 t = static_cast<unsigned __int128>(x) * x + LoadLimbPair(rp);
   StoreLimbPair(rp, static_cast<uint64_t>(t));
   uint64_t carry = static_cast<uint64_t>(t >> 64);
-  uint64_t previous = 0;  // A_{m-1}, bit 63 shifted into the next doubled word
+  uint64_t previous = 0;  // A_{m-1}; its bit 63 moves into the next doubled word (none into word 1)
   rp += 2;
-  for (uint32_t m = k + 1; m < n; ++m, rp += 2) {
-    const uint64_t am = word(m);
+  uint32_t m = k + 1;
+  const uint32_t fullEnd = oddTop ? n - 1 : n;  // words below hold two limbs
+  auto step = [&](uint64_t am) {
     const uint64_t v = (am << 1) | (previous >> 63);
     previous = am;
     t = static_cast<unsigned __int128>(x) * v + LoadLimbPair(rp) + carry;
     StoreLimbPair(rp, static_cast<uint64_t>(t));
     carry = static_cast<uint64_t>(t >> 64);
+    rp += 2;
+  };
+#if defined(QUADREL_SQUARE_ROW_ASM)
+  if (m < fullEnd) {
+    const uint32_t count = fullEnd - m;
+    for (uint32_t e = m + count % 4; m < e; ++m) step(LoadLimbPair(a + 2 * m));
+    if (m < fullEnd) {
+      const uint32_t words = fullEnd - m;
+      carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
+      rp += 2 * words;
+      m = fullEnd;
+    }
   }
-  if (k + 1 < n) {
-    // Top word of 2T: the bit shifted out of A_{n-1}.
-    const uint64_t v = previous >> 63;
-    t = static_cast<unsigned __int128>(x) * v + LoadLimbPair(rp) + carry;
-    StoreLimbPair(rp, static_cast<uint64_t>(t));
-    carry = static_cast<uint64_t>(t >> 64);
-  }
+#endif
+  for (; m < fullEnd; ++m) step(LoadLimbPair(a + 2 * m));
+  if (m < n) step(a[2 * m]);  // the odd top limb as a half word
+  // Top word of 2T: the bit shifted out of A_{n-1}.
+  if (k + 1 < n) step(0);
   return carry;
 }
 
