@@ -17,19 +17,19 @@
 
 // Primitives --------------------------------------------------------------------------------------
 
-void ZelCopy(uint32_t* destination, uint32_t* source);       // destination <- source, in its own length
-void ZelAdd(uint32_t* destination, uint32_t* source);        // destination <- (destination + source) mod 2^(32 Ld)
-void ZelSub(uint32_t* destination, uint32_t* source);        // destination <- (destination - source) mod 2^(32 Ld)
-void ZelIncrement(uint32_t* field);                          // field <- field + 1, wrapping
-void ZelDecrement(uint32_t* field);                          // field <- field - 1, wrapping
-void ZelSetSmall(uint32_t* field, uint32_t value);           // all limbs 0, then limb 1 <- value
-void ZelShiftLeft(uint32_t* field, uint32_t count);          // count >= 32 L leaves the field unchanged
-void ZelShiftRight(uint32_t* field, uint32_t count);         // count >= 32 L leaves the field unchanged
-void ZelSetBit(uint32_t* field, uint32_t bitIndex);          // ignored beyond the field
-uint32_t ZelBitLength(uint32_t* field);                      // 0 for zero
-uint32_t ZelIsZero(uint32_t* field);                         // 1 if all limbs are 0
-uint32_t ZelEqual(uint32_t* first, uint32_t* second);        // by value, whatever the lengths
-uint32_t ZelLess(uint32_t* first, uint32_t* second);         // first < second, by value
+void ZelCopy(uint32_t* destination, uint32_t* source);  // destination <- source, in its own length
+void ZelAdd(uint32_t* destination, uint32_t* source);   // destination <- (destination + source) mod 2^(32 Ld)
+void ZelSub(uint32_t* destination, uint32_t* source);   // destination <- (destination - source) mod 2^(32 Ld)
+void ZelIncrement(uint32_t* field);                     // field <- field + 1, wrapping
+void ZelDecrement(uint32_t* field);                     // field <- field - 1, wrapping
+void ZelSetSmall(uint32_t* field, uint32_t value);      // all limbs 0, then limb 1 <- value
+void ZelShiftLeft(uint32_t* field, uint32_t count);     // count >= 32 L leaves the field unchanged
+void ZelShiftRight(uint32_t* field, uint32_t count);    // count >= 32 L leaves the field unchanged
+void ZelSetBit(uint32_t* field, uint32_t bitIndex);     // ignored beyond the field
+uint32_t ZelBitLength(uint32_t* field);                 // 0 for zero
+uint32_t ZelIsZero(uint32_t* field);                    // 1 if all limbs are 0
+uint32_t ZelEqual(uint32_t* first, uint32_t* second);   // by value, whatever the lengths
+uint32_t ZelLess(uint32_t* first, uint32_t* second);    // first < second, by value
 
 // Significant length: index of the highest non-zero limb (1-based), 0 for zero.
 uint32_t ZelSignificantLength(const uint32_t* field);
@@ -49,6 +49,19 @@ void ZelMod(uint32_t* field, uint32_t* modulus);
 // Fills limbs 1 .. L-1 of a field (L >= 2) with pseudo-random words, seeded afresh from the cycle
 // counter and the date; bit 31 of limb L-1 is set, limb L is left as it was.
 void ZelRandom(uint32_t* field);
+
+// What ZelRandom seeds from: the first 64-bit cycle-counter reading, the low 32 bits of the eight
+// later readings (one after each group of four state limbs) and the local date.
+struct ZelRandomSeed {
+  uint64_t firstCounter;
+  uint32_t laterCounters[8];
+  uint32_t day;    // 1..31
+  uint32_t month;  // 1..12
+  uint32_t year;   // full year, e.g. 2014
+};
+
+// ZelRandom with a given seed: the same field for the same seed (tests pin its output).
+void ZelRandomSeeded(uint32_t* field, const ZelRandomSeed& seed);
 
 // Squaring --------------------------------------------------------------------------------------------
 
@@ -82,3 +95,8 @@ uint64_t KaratsubaPaddedSize(uint64_t s);
 
 // r[0 .. 2t) <- a[0 .. t)^2; t = 96 * 3^k; work as the Toom-3 entry lays it out.
 void Toom3SquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t t, uint32_t topMarker);
+
+// The Toom-3 entry's padded size for an operand of s limbs: the smallest t = 96 * 3^k with t >= s.
+uint64_t Toom3PaddedSize(uint64_t s);
+// Work limbs the Toom-3 core uses at most for a block of t limbs (the entry gives it 3t + 223).
+uint64_t Toom3WorkLimbs(uint64_t t);
