@@ -98,13 +98,11 @@ void ZelRandomSeeded(uint32_t* field, const ZelRandomSeed& seed) {
       uint32_t& target = limbs[b / 32];
       const uint32_t power = kPowerRemainders[b];
       rem = (target & mask) ? rem + kDivisor - power : rem + power;
+      if (rem >= kDivisor) rem -= kDivisor;
       target ^= mask;
       // Limb 1 + 1 without carry: +1, or -(2^32 - 1) when it wraps.
-      if (++limbs[0] == 0)
-        rem = rem + 2 * kDivisor - kWrapRemainder;
-      else
-        rem += 1;
-      rem %= kDivisor;
+      rem += ++limbs[0] == 0 ? kDivisor - kWrapRemainder : 1;
+      if (rem >= kDivisor) rem -= kDivisor;
     }
     field[i] = w;
   }
