@@ -1,0 +1,127 @@
+// The timed runners: one cycle line with the size grouped in the current separator, the slot of
+// the message refilled in all three language blocks, and no line after a failed classic or SSA run.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "actions/actions.h"
+#include "actions/log_lines.h"
+#include "base/process_words.h"
+#include "support/gmp_oracle.h"
+
+namespace {
+
+struct RunnerCase {
+  const char* name;
+  void (*runner)();
+  uint8_t message;
+  const char* letter;
+  bool logsFailure;
+};
+
+const RunnerCase kRunners[] = {
+    {"classic", ClassicRunner, ClassicCyclesMessage, "C", false},
+    {"Karatsuba", KaratsubaRunner, KaratsubaCyclesMessage, "K", true},
+    {"Toom-3", Toom3Runner, Toom3CyclesMessage, "T", true},
+    {"SSA", SsaRunner, SsaCyclesMessage, "S", false},
+};
+
+std::string SlotText(uint32_t language, uint8_t message) {
+  return std::string(reinterpret_cast<const char*>(CatalogueRecord(language, message)) + 1 + 5, 13);
+}
+
+class Runners : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtest::StartMemoryLog();
+    RunStatus = 0;
+    CalcReturnCode = 0;
+    SsaK = SsaSel = 0;
+  }
+  void TearDown() override {
+    ResetLogForTesting();  // back to English and the catalogue's own texts
+    InputField = ProductField = nullptr;
+  }
+  // An input of `limbs` random limbs (seeded) and a product field of twice its length.
+  void MakeFields(uint32_t limbs, uint64_t seed) {
+    input_ = qtest::MakeField(limbs, 4);
+    product_ = qtest::MakeField(2 * limbs, 4);
+    std::mt19937_64 rng(seed);
+    qtest::Fill(input_.data(), limbs, qtest::Pattern::Random, rng);
+    InputField = input_.data();
+    ProductField = product_.data();
+  }
+  std::vector<uint32_t> input_, product_;
+};
+
+TEST_F(Runners, EachSquaresAndLogsOneCycleLineWithTheSize) {
+  const uint64_t seed = qtest::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const RunnerCase& c : kRunners) {
+    SCOPED_TRACE(c.name);
+    MakeFields(300, seed);
+    InputBits = 9600;
+    const uint32_t mark = qtest::LogMark();
+    c.runner();
+    EXPECT_EQ(CalcReturnCode, 0u);
+    const auto lines = qtest::LogLinesSince(mark);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(qtest::Token(lines[0]), std::string(c.letter) + "9600");
+    EXPECT_EQ(lines[0].substr(9, 18), "Input        9,600");
+    EXPECT_NE(qtest::Digits(lines[0].substr(47, 29)), "");  // a cycle count is printed
+    qtest::Mpz in(input_.data()), out(product_.data()), sq;
+    mpz_mul(sq.v, in.v, in.v);
+    EXPECT_EQ(mpz_cmp(sq.v, out.v), 0);
+    EXPECT_TRUE(qtest::CanariesIntact(product_));
+  }
+}
+
+TEST_F(Runners, ClassicAndSsaWriteNoLineAfterAFailureKaratsubaAndToomDo) {
+  for (const RunnerCase& c : kRunners) {
+    SCOPED_TRACE(c.name);
+    input_ = qtest::MakeField(4);  // value 0: every entry refuses it
+    product_ = qtest::MakeField(8);
+    InputField = input_.data();
+    ProductField = product_.data();
+    InputBits = 128;
+    const uint32_t mark = qtest::LogMark();
+    c.runner();
+    EXPECT_NE(CalcReturnCode, 0u);
+    EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.logsFailure ? 1u : 0u);
+  }
+}
+
+TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
+  MakeFields(4, 1);
+  InputBits = 1048576;
+  CurrentLanguage = LanguageDutch;
+  GroupSeparator = '.';
+  uint32_t mark = qtest::LogMark();
+  ClassicRunner();
+  auto lines = qtest::LogLinesSince(mark);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(9, 38), "Input    1.048.576 bits ClassicCycles:");
+  for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
+    EXPECT_EQ(SlotText(language, ClassicCyclesMessage), "    1.048.576") << language;
+
+  // Back in English the next line shows ","; a size of 0 is twelve blanks and the digit 0.
+  CurrentLanguage = LanguageEnglish;
+  GroupSeparator = ',';
+  InputBits = 0;
+  mark = qtest::LogMark();
+  SsaRunner();
+  lines = qtest::LogLinesSince(mark);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(9, 38), "Input            0 bits     SSACycles:");
+  for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
+    EXPECT_EQ(SlotText(language, SsaCyclesMessage), "            0") << language;
+  InputBits = 4294967295u;
+  mark = qtest::LogMark();
+  Toom3Runner();
+  lines = qtest::LogLinesSince(mark);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(9, 38), "Input4,294,967,295 bits    ToomCycles:");
+}
+
+}  // namespace
