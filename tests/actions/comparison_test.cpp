@@ -1,0 +1,277 @@
+// Actions 1-5 end to end through the log: the lines of every size in order, the reference rules,
+// the mismatch messages after a corrupted product, cancellation at a chosen poll, and refused
+// storage. Every product is also checked against GMP through the run observer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/actions.h"
+#include "actions/log_lines.h"
+#include "actions/schedules.h"
+#include "base/page_block.h"
+#include "base/process_words.h"
+#include "support/gmp_oracle.h"
+#include "zel/zel.h"
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+// What the run observer does; reset before every test.
+struct ObserverState {
+  std::vector<std::string> faults;  // products that GMP does not confirm, inputs of the wrong form
+  InputPattern pattern = InputPattern::Random;
+  uint32_t corruptBits = 0;    // corrupt the product of this size ...
+  uint8_t corruptAfter = 0;    // ... after this runner
+  uint8_t cancelAfter = 0;     // the next poll after this runner reports a cancel
+  uint32_t pollCountdown = 0;  // > 0: the poll of that number (from now) reports a cancel
+  uint32_t polls = 0;
+};
+ObserverState g_state;
+
+void CheckInput() {
+  qtest::Mpz in(InputField), expected;
+  const std::string where = " at " + std::to_string(InputBits) + " bits";
+  switch (g_state.pattern) {
+    case InputPattern::SingleOne:
+      mpz_setbit(expected.v, InputBits - 1);
+      if (mpz_cmp(in.v, expected.v) != 0) g_state.faults.push_back("input not 2^(bits-1)" + where);
+      break;
+    case InputPattern::AllOnes:
+      mpz_setbit(expected.v, InputBits);
+      mpz_sub_ui(expected.v, expected.v, 1);
+      if (mpz_cmp(in.v, expected.v) != 0) g_state.faults.push_back("input not 2^bits - 1" + where);
+      break;
+    case InputPattern::Random:
+      if (mpz_sizeinbase(in.v, 2) != InputBits)
+        g_state.faults.push_back("random input of wrong length" + where);
+      break;
+  }
+}
+
+void Observe(uint8_t message) {
+  if (CalcReturnCode == 0) {
+    qtest::Mpz in(InputField), out(ProductField), square;
+    mpz_mul(square.v, in.v, in.v);
+    if (mpz_cmp(square.v, out.v) != 0)
+      g_state.faults.push_back("wrong square from runner " + std::to_string(message) + " at " +
+                               std::to_string(InputBits) + " bits");
+    if (message == ClassicCyclesMessage || (message == KaratsubaCyclesMessage && InputBits > 8000000) ||
+        (message == SsaCyclesMessage && InputBits > 40000000))
+      CheckInput();
+  }
+  if (InputBits == g_state.corruptBits && message == g_state.corruptAfter) ProductField[1] ^= 1;
+  if (message == g_state.cancelAfter) g_state.pollCountdown = 1;
+}
+
+void CountingPoll(uint32_t*, uint32_t* runStatus) {
+  ++g_state.polls;
+  if (g_state.pollCountdown > 0 && --g_state.pollCountdown == 0) *runStatus = 10;
+}
+
+size_t g_allowedBytes = 0;
+bool RefuseAll(size_t) {
+  return true;
+}
+// Grants the action's own work block and the random generator's small state, nothing else.
+bool RefuseAllButTheWorkBlock(size_t bytes) {
+  return bytes != g_allowedBytes && bytes > 1024;
+}
+
+class Actions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qtest::StartMemoryLog();
+    g_state = ObserverState{};
+    RunStatus = 0;
+    CalcReturnCode = 0;
+    SetRunObserver(Observe);
+    SetCancellationPoll(CountingPoll);
+    blocksBefore_ = PageBlocksOutstanding();
+  }
+  void TearDown() override {
+    SetRunObserver(nullptr);
+    SetCancellationPoll(nullptr);
+    SetPageBlockRefusalHook(nullptr);
+    RunStatus = 0;
+    EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a work block was not released";
+    for (const auto& fault : g_state.faults) ADD_FAILURE() << fault;
+  }
+  static Tokens RunComparison(uint32_t action, const std::vector<uint32_t>& schedule) {
+    const uint32_t mark = qtest::LogMark();
+    ComparisonAction(action, schedule.data());
+    return qtest::Tokens(qtest::LogLinesSince(mark));
+  }
+  static Tokens RunOptimalK(const std::vector<uint32_t>& schedule) {
+    const uint32_t mark = qtest::LogMark();
+    OptimalKAction(schedule.data());
+    return qtest::Tokens(qtest::LogLinesSince(mark));
+  }
+  size_t blocksBefore_ = 0;
+};
+
+// The lines of one size at which every method runs.
+Tokens AllFour(uint32_t bits) {
+  const std::string s = std::to_string(bits);
+  return {"-", "C" + s, "K" + s, "T" + s, "S" + s};
+}
+
+Tokens Concat(std::initializer_list<Tokens> parts) {
+  Tokens all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const Tokens kHeader3 = {"-", "Action 3:", "Test 4 algorithms with random input", "-"};
+
+TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
+  const uint32_t mark = qtest::LogMark();
+  Action4();
+  const Tokens tokens = qtest::Tokens(qtest::LogLinesSince(mark));
+  Tokens expected = {"-", "Action 4:", "Test 4 algorithms midsize input random", "-"};
+  for (size_t i = 0; i < 140; ++i) {
+    const Tokens size = AllFour(ScheduleB[i]);
+    expected.insert(expected.end(), size.begin(), size.end());
+  }
+  expected.push_back("-");
+  EXPECT_EQ(tokens, expected);
+  EXPECT_EQ(CalcReturnCode, 0u);
+}
+
+TEST_F(Actions, Actions1And2SquareTheirPatterns) {
+  // 64 bits: 2^63 and 2^64 - 1; 185,344 bits lies above the direct random limit.
+  const std::vector<uint32_t> schedule = {64, 90, 1024, 185344, 0};
+  const Tokens sizes = Concat({AllFour(64), AllFour(90), AllFour(1024), AllFour(185344), {"-"}});
+  g_state.pattern = InputPattern::SingleOne;
+  EXPECT_EQ(RunComparison(1, schedule),
+            Concat({{"-", "Action 1:", "Test 4 algorithms with one 1 rest zero"}, sizes}));
+  g_state.pattern = InputPattern::AllOnes;
+  EXPECT_EQ(RunComparison(2, schedule),
+            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizes}));
+  EXPECT_EQ(CalcReturnCode, 0u);
+}
+
+TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
+  // 8,000,001 bits: no classic run; Toom-3 and SSA are compared with the Karatsuba product. A
+  // corrupted Toom-3 product there shows that the comparison really takes place.
+  g_state.corruptBits = 8000001;
+  g_state.corruptAfter = Toom3CyclesMessage;
+  const uint32_t limbs = 2 * ComparisonInputLimbs(8000001) + 4096;
+  EXPECT_EQ(RunComparison(3, {101, 185344, 8000001, 0}),
+            Concat({kHeader3,
+                    AllFour(101),
+                    AllFour(185344),
+                    {"-", "K8000001", "T8000001", "37/" + std::to_string(limbs), "S8000001", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 0u);
+}
+
+struct CorruptionCase {
+  const char* name;
+  uint8_t after;
+  Tokens middle;  // the lines of the corrupted size (1024 bits, product of 2 * 33 + 4096 limbs)
+};
+
+TEST_F(Actions, CorruptedProductsAreReported) {
+  const CorruptionCase cases[] = {
+      {"classic", ClassicCyclesMessage, {"-", "C1024", "K1024", "40"}},
+      {"Karatsuba", KaratsubaCyclesMessage, {"-", "C1024", "K1024", "40"}},
+      {"Toom-3", Toom3CyclesMessage, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
+      {"SSA", SsaCyclesMessage, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
+  };
+  for (const CorruptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_state.corruptBits = 1024;
+    g_state.corruptAfter = c.after;
+    // After a message 40 Toom-3 and SSA are skipped for that size only: the next size runs all four.
+    EXPECT_EQ(RunComparison(3, {256, 1024, 2048, 0}),
+              Concat({kHeader3, AllFour(256), c.middle, AllFour(2048), {"-"}}));
+    EXPECT_EQ(CalcReturnCode, 0u);
+    g_state.faults.clear();  // the corrupted product itself is no fault of the action
+  }
+}
+
+struct CancelCase {
+  const char* name;
+  uint8_t cancelAfter;  // 0: cancel at the k-th poll counted from the start
+  uint32_t pollNumber;
+  Tokens sizeLines;
+};
+
+// 200,000 bits: the Karatsuba run pads to 8192 limbs and polls, so it can be cut short.
+TEST_F(Actions, CancelEndsTheActionAfterItsSeparator) {
+  const CancelCase cases[] = {
+      {"classic, 10th poll", 0, 10, {"-"}},
+      {"Karatsuba", ClassicCyclesMessage, 0, {"-", "C200000", "K200000"}},
+      {"Toom-3 (never polls), seen by SSA",
+       KaratsubaCyclesMessage,
+       0,
+       {"-", "C200000", "K200000", "T200000"}},
+      {"SSA", Toom3CyclesMessage, 0, {"-", "C200000", "K200000", "T200000"}},
+  };
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_state = ObserverState{};
+    g_state.cancelAfter = c.cancelAfter;
+    g_state.pollCountdown = c.pollNumber;
+    RunStatus = 0;
+    CalcReturnCode = 0;
+    EXPECT_EQ(RunComparison(3, {200000, 1024, 0}), Concat({kHeader3, c.sizeLines, {"-"}}));
+    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
+  }
+}
+
+TEST_F(Actions, RefusedStorageEndsWithMessage81) {
+  SetPageBlockRefusalHook(RefuseAll);
+  EXPECT_EQ(RunComparison(3, {1024, 2048, 0}), Concat({kHeader3, {"-", "81/0", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 11u);
+
+  // The work block is granted, the Karatsuba run's own storage is not: its line is still written.
+  g_state.pattern = InputPattern::AllOnes;
+  g_allowedBytes = ComparisonBlockBytes(100000);
+  SetPageBlockRefusalHook(RefuseAllButTheWorkBlock);
+  CalcReturnCode = 0;
+  EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
+            Tokens({"-", "Action 2:", "Test 4 algorithms with all ones input", "-", "C100000", "K100000",
+                    "81/0", "-"}));
+  EXPECT_EQ(CalcReturnCode, 11u);
+}
+
+TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
+  const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
+                         "Test SSA with optimal value of k & Sel", "-"};
+  EXPECT_EQ(RunOptimalK({64, 1024, 1536, 200000, 0}),
+            Concat({header, {"S64", "S1024", "S1536", "S200000", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 0u);
+
+  // Refused work block: message 81 with the product's 2n limbs, then the closing separator.
+  SetPageBlockRefusalHook(RefuseAll);
+  EXPECT_EQ(RunOptimalK({100000, 0}), Concat({header, {"81/6250", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 11u);
+
+  // The SSA routine's own storage refused: 81, an extra separator, the closing separator.
+  g_allowedBytes = OptimalKBlockBytes(100000);
+  SetPageBlockRefusalHook(RefuseAllButTheWorkBlock);
+  EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"81/6250", "-", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 11u);
+
+  // A cancel in the SSA run: no cycle line, the closing separator, code 10.
+  SetPageBlockRefusalHook(nullptr);
+  g_state.pollCountdown = 3;
+  EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"-"}}));
+  EXPECT_EQ(CalcReturnCode, 10u);
+}
+
+TEST(ActionBlocks, SizesFollowTheLayout) {
+  // 64 bits: n = 3, product and reference fields of 4102 limbs.
+  EXPECT_EQ(ComparisonInputLimbs(64), 3u);
+  EXPECT_EQ(ComparisonBlockBytes(64), 4u * (5 * 3 + 3) + 32768 + 3000000);
+  EXPECT_EQ(ComparisonBlockBytes(80000000), 4ull * (5 * 2500001ull + 3) + 32768 + 3000000);
+  EXPECT_EQ(ComparisonBlockBytes(80000001), 4ull * (3 * 2500002ull + 3) + 32768 + 3000000);
+  EXPECT_EQ(ComparisonBlockBytes(3037000480u), 1141907972ull);  // the largest block of schedule A
+  EXPECT_EQ(OptimalKInputLimbs(3321929), 103811u);
+  EXPECT_EQ(OptimalKBlockBytes(2145386496u), 1340876572ull);  // the largest block of schedule C
+}
+
+}  // namespace
