@@ -23,6 +23,7 @@ std::unordered_map<void*, Mapping>& Mappings() {
   return *mappings;
 }
 PageBlockRefusalHook g_refusal = nullptr;
+PageBlockAvailableSource g_availableSource = nullptr;
 
 size_t PageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -61,6 +62,7 @@ size_t MemAvailableBytes() {
 }  // namespace
 
 size_t PageBlockAvailableBytes() {
+  if (g_availableSource) return g_availableSource();
   size_t available = MemAvailableBytes();
   unsigned long long limit = 0, current = 0;
   if (ReadNumberFile("/sys/fs/cgroup/memory.max", &limit) &&
@@ -69,6 +71,11 @@ size_t PageBlockAvailableBytes() {
     if (room < available) available = room;
   }
   return available;
+}
+
+void SetPageBlockAvailableSource(PageBlockAvailableSource source) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_availableSource = source;
 }
 
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
@@ -104,7 +111,9 @@ void* PageBlockAlloc(size_t bytes) {
     munmap(base, length);
     return nullptr;
   }
-  block += rounded - bytes;
+  // The block ends at the guard page, rounded up to whole 32-bit words so that it stays 4-byte
+  // aligned: a write of one word past the end faults.
+  block += rounded - (bytes + 3) / 4 * 4;
 #endif
   std::lock_guard<std::mutex> lock(g_mutex);
   Mappings()[block] = Mapping{base, length};

@@ -28,5 +28,10 @@ size_t PageBlockAvailableBytes();
 using PageBlockRefusalHook = bool (*)(size_t bytes);
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook);
 
+// Test seam: while installed, the figure that requests are weighed against comes from this source
+// instead of the machine. nullptr restores the machine's figure.
+using PageBlockAvailableSource = size_t (*)();
+void SetPageBlockAvailableSource(PageBlockAvailableSource source);
+
 // Blocks handed out and not yet given back (tests check that every path releases its block).
 size_t PageBlocksOutstanding();

@@ -1,0 +1,89 @@
+// Page blocks: zero-filled and writable, refused when the machine cannot give them (no block, no
+// later out-of-memory kill), released whole, and in test builds followed by a guard page that stops
+// an overrun at its first word.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "base/page_block.h"
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+constexpr size_t kGiB = size_t{1} << 30;
+
+TEST(PageBlock, ZeroFilledWritableAndReleased) {
+  const size_t before = PageBlocksOutstanding();
+  // Sizes on and off page and word boundaries.
+  for (size_t bytes : {size_t{4}, size_t{37 * 4}, size_t{4096}, size_t{4100}, size_t{3 * kMiB + 12}}) {
+    auto* block = static_cast<uint32_t*>(PageBlockAlloc(bytes));
+    ASSERT_NE(block, nullptr) << bytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u) << bytes;
+    const size_t words = bytes / 4;
+    bool zero = true;
+    for (size_t i = 0; i < words; ++i) zero &= block[i] == 0;
+    EXPECT_TRUE(zero) << bytes;
+    std::memset(block, 0xA5, words * 4);  // every word writable
+    EXPECT_EQ(PageBlocksOutstanding(), before + 1);
+    PageBlockFree(block);
+    EXPECT_EQ(PageBlocksOutstanding(), before);
+  }
+  PageBlockFree(nullptr);  // ignored
+  EXPECT_EQ(PageBlockAlloc(0), nullptr);
+}
+
+TEST(PageBlock, RequestsBeyondTheMachineAreRefused) {
+  const size_t before = PageBlocksOutstanding();
+  EXPECT_EQ(PageBlockAlloc(size_t{1} << 40), nullptr);  // 1 TiB
+  EXPECT_EQ(PageBlockAlloc(SIZE_MAX), nullptr);
+  if (PageBlockAvailableBytes() < kGiB) {
+    EXPECT_EQ(PageBlockAlloc(kGiB), nullptr);
+  }
+
+  // A machine with 512 MiB available: 1 GiB is refused at once, a small block is still given.
+  SetPageBlockAvailableSource([] { return 512 * kMiB; });
+  EXPECT_EQ(PageBlockAlloc(kGiB), nullptr);
+  void* small = PageBlockAlloc(kMiB);
+  SetPageBlockAvailableSource(nullptr);
+  EXPECT_NE(small, nullptr);
+  PageBlockFree(small);
+  EXPECT_EQ(PageBlocksOutstanding(), before);
+}
+
+bool RefuseLarge(size_t bytes) { return bytes > 4096; }
+
+TEST(PageBlock, RefusalHookDecidesWhileInstalled) {
+  SetPageBlockRefusalHook(RefuseLarge);
+  void* refused = PageBlockAlloc(8192);
+  void* granted = PageBlockAlloc(4096);
+  SetPageBlockRefusalHook(nullptr);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_NE(granted, nullptr);
+  PageBlockFree(granted);
+  void* again = PageBlockAlloc(8192);
+  EXPECT_NE(again, nullptr);
+  PageBlockFree(again);
+}
+
+#if defined(QUADREL_GUARD_PAGES)
+// The last word of a block is usable; the word after it is not, whatever the block's size.
+TEST(PageBlockDeathTest, GuardPageStopsAnOverrunAtItsFirstWord) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (size_t words : {size_t{1}, size_t{37}, size_t{1024}, size_t{1500}}) {
+    auto* block = static_cast<volatile uint32_t*>(PageBlockAlloc(words * 4));
+    ASSERT_NE(block, nullptr);
+    block[words - 1] = 1;
+    EXPECT_DEATH(block[words] = 1, "") << words;
+    PageBlockFree(const_cast<uint32_t*>(block));
+  }
+  // A size that is not a whole number of words ends on the next word boundary.
+  auto* odd = static_cast<volatile uint32_t*>(PageBlockAlloc(10));
+  ASSERT_NE(odd, nullptr);
+  odd[2] = 1;
+  EXPECT_DEATH(odd[3] = 1, "");
+  PageBlockFree(const_cast<uint32_t*>(odd));
+}
+#endif
+
+}  // namespace

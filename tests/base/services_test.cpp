@@ -1,0 +1,78 @@
+// The small kernel-side services: the cancellation-poll hook, the clock seam, the cycle counter and
+// the fatal stop.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "base/cycle_counter.h"
+#include "base/fatal.h"
+#include "base/local_time.h"
+#include "base/process_words.h"
+
+namespace {
+
+void CancelPoll(uint32_t* commandCode, uint32_t* runStatus) {
+  *commandCode = 0;
+  *runStatus = 10;
+}
+
+TEST(CancellationPoll, DoesNothingUntilInstalled) {
+  SetCancellationPoll(nullptr);
+  CommandCode = 113;
+  RunStatus = 0;
+  CancellationPoll();
+  EXPECT_EQ(CommandCode, 113u);
+  EXPECT_EQ(RunStatus, 0u);
+  SetCancellationPoll(CancelPoll);
+  CancellationPoll();
+  EXPECT_EQ(CommandCode, 0u);
+  EXPECT_EQ(RunStatus, 10u);
+  SetCancellationPoll(nullptr);
+  RunStatus = 0;
+  CancellationPoll();
+  EXPECT_EQ(RunStatus, 0u);
+}
+
+LocalTime Fixed() { return LocalTime{2014, 6, 30, 23, 59, 58}; }
+
+TEST(LocalTimeSource, SeamAndSystemClock) {
+  SetLocalTimeSource(Fixed);
+  LocalTime t = GetLocalTime();
+  EXPECT_EQ(t.year, 2014);
+  EXPECT_EQ(t.month, 6);
+  EXPECT_EQ(t.day, 30);
+  EXPECT_EQ(t.second, 58);
+  SetLocalTimeSource(nullptr);
+  t = GetLocalTime();
+  EXPECT_GE(t.year, 2000);
+  EXPECT_GE(t.month, 1);
+  EXPECT_LE(t.month, 12);
+  EXPECT_GE(t.day, 1);
+  EXPECT_LE(t.day, 31);
+  EXPECT_LE(t.hour, 23);
+}
+
+TEST(CycleCounter, MovesForward) {
+  const uint64_t first = ReadCycleCounter();
+  volatile uint64_t sink = 0;
+  for (int i = 0; i < 100000; ++i) sink = sink + i;
+  EXPECT_GT(ReadCycleCounter(), first);
+}
+
+void FirstCleanup() { std::fputs("first cleanup\n", stderr); }
+void SecondCleanup() { std::fputs("second cleanup\n", stderr); }
+
+TEST(FatalStopDeathTest, RunsCleanupsNewestFirstAndExitsWithThree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        AddFatalCleanup(FirstCleanup);
+        AddFatalCleanup(SecondCleanup);
+        AddFatalCleanup(FirstCleanup);  // a repeat is ignored
+        FatalStop("ring index out of range");
+      },
+      ::testing::ExitedWithCode(3),
+      "second cleanup\nfirst cleanup\nquadrel: internal error: ring index out of range; the program stops.");
+}
+
+}  // namespace
