@@ -253,6 +253,7 @@ ReadResult ReadLog(const char* data, size_t size, LogFigures* out) {
     header = nullptr;
   }
 
+  if (firstLine) return ReadResult::NotALog;  // nothing but marker records
   for (uint32_t a = 0; a < 8; ++a)
     if (actionSeen[a]) out->actions.push_back(a);
   return out->figures.empty() ? ReadResult::NoCycleLine : ReadResult::Ok;

@@ -1,0 +1,121 @@
+// The reader on a disk log written by the real start of logging, processor report and actions:
+// action 4 in English, a short action 3 in Dutch and a short action 5 in German, all in one file.
+#include <cpuid.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "actions/actions.h"
+#include "actions/schedules.h"
+#include "base/local_time.h"
+#include "base/process_words.h"
+#include "log/log.h"
+#include "log/log_testing.h"
+#include "report/report.h"
+#include "report/report_fixture.h"
+
+namespace {
+
+// A clock that moves on one second at every reading, so that the processor report's wait for two
+// changes of the second passes at once.
+uint32_t g_ticks = 0;
+LocalTime TickingClock() {
+  uint32_t t = g_ticks++;
+  return {2014, 4, 15, 14, static_cast<uint16_t>(2 + t / 60 % 50), static_cast<uint16_t>(t % 60)};
+}
+
+void SetLanguage(uint32_t language) {
+  CurrentLanguage = language;
+  GroupSeparator = language == LanguageEnglish ? ',' : '.';
+  LogWriter(16, 0);
+}
+
+std::string CpuidVendor() {
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return "";
+  char vendor[13] = {};
+  std::memcpy(vendor, &ebx, 4), std::memcpy(vendor + 4, &edx, 4), std::memcpy(vendor + 8, &ecx, 4);
+  return vendor;
+}
+
+TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
+  TempDir dir;
+  std::string home = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  ResetLogForTesting();
+  SetLocalTimeSource(TickingClock);
+  RequestMemoryLogging();
+  RequestDiskLogging();
+  StartLogging();
+  ReportProcessor();
+  RunStatus = 0;
+  Action4();
+  EXPECT_EQ(CalcReturnCode, 0u);
+  SetLanguage(LanguageDutch);
+  const uint32_t shortA[] = {64, 256, 1024, 0};
+  ComparisonAction(3, shortA);
+  EXPECT_EQ(CalcReturnCode, 0u);
+  SetLanguage(LanguageGerman);
+  const uint32_t shortC[] = {64, 128, 0};
+  OptimalKAction(shortC);
+  EXPECT_EQ(CalcReturnCode, 0u);
+  EndLogging();
+  ResetLogForTesting();
+  SetLocalTimeSource(nullptr);
+  ASSERT_EQ(chdir(home.c_str()), 0);
+
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().extension() == ".LOG") log = ReadFileBytes(entry.path().string());
+  ASSERT_FALSE(log.empty()) << "no disk log in " << dir.path;
+  ASSERT_EQ(log.size() % 82, 0u);
+
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
+  EXPECT_EQ(read.malformedCycleLines, 0u);
+
+  // Action 4 squares every size of its schedule with all four methods, in their order.
+  const Method order[] = {Method::Classic, Method::Karatsuba, Method::Toom3, Method::Ssa};
+  size_t i = 0;
+  for (const uint32_t* size = ScheduleB; *size; ++size) {
+    for (Method m : order) {
+      ASSERT_LT(i, read.figures.size());
+      EXPECT_EQ(read.figures[i].action, 4u) << "figure " << i;
+      EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
+      EXPECT_EQ(read.figures[i].method, m) << "figure " << i;
+      EXPECT_GT(read.figures[i].cycles, 0u) << "figure " << i;
+      ++i;
+    }
+  }
+  for (const uint32_t* size = shortA; *size; ++size) {
+    for (Method m : order) {
+      ASSERT_LT(i, read.figures.size());
+      EXPECT_EQ(read.figures[i].action, 3u) << "figure " << i;
+      EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
+      EXPECT_EQ(read.figures[i].method, m) << "figure " << i;
+      ++i;
+    }
+  }
+  for (const uint32_t* size = shortC; *size; ++size) {
+    ASSERT_LT(i, read.figures.size());
+    EXPECT_EQ(read.figures[i].action, 5u) << "figure " << i;
+    EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
+    EXPECT_EQ(read.figures[i].method, Method::Ssa) << "figure " << i;
+    ++i;
+  }
+  EXPECT_EQ(i, read.figures.size());
+
+  // The processor block names the processor the test runs on.
+  std::string vendor = CpuidVendor();
+  if (!vendor.empty()) {
+    EXPECT_EQ(read.processor.vendor, vendor);
+    EXPECT_EQ(read.processor.family.size(), 3u);
+    EXPECT_EQ(read.processor.family.back(), 'H');
+    EXPECT_FALSE(read.processor.cyclesPerSecond.empty());
+  }
+}
+
+}  // namespace

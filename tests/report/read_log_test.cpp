@@ -1,0 +1,251 @@
+// Reading log files: the cycle line's columns, the grouped numbers, and a whole log with action
+// headers in three languages, the processor block, lines of other kinds and the ring's marker.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "report/report.h"
+#include "report/report_fixture.h"
+
+namespace {
+
+std::string Columns80(const std::string& line) {
+  return line.substr(0, 80);
+}
+
+// Puts `text` into the line from column `column` on.
+std::string Patched(std::string line, size_t column, const std::string& text) {
+  line.replace(column, text.size(), text);
+  return line;
+}
+
+TEST(GroupedNumber, ReadsEitherSeparatorAndRejectsBadGrouping) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  } cases[] = {
+      {"0", true, 0},
+      {"999", true, 999},
+      {"1,000", true, 1000},
+      {"1.000", true, 1000},
+      {"4,294,967,296", true, 4294967296u},
+      {"18,446,744,073,709,551,615", true, UINT64_MAX},
+      {"18.446.744.073.709.551.615", true, UINT64_MAX},
+      {"18,446,744,073,709,551,616", false, 0},   // one above the 64-bit count
+      {"100,000,000,000,000,000,000", false, 0},  // 21 digits
+      {"", false, 0},
+      {",123", false, 0},
+      {"1,23", false, 0},
+      {"1,2345", false, 0},
+      {"1234", false, 0},  // four digits without a separator
+      {"1,234.567", false, 0},
+      {"1;234", false, 0},
+      {"0,123", false, 0},
+      {"01", false, 0},
+      {"1,234,", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t value = 12345;
+    bool ok = ParseGroupedNumber(c.text, std::strlen(c.text), &value);
+    EXPECT_EQ(ok, c.ok) << "\"" << c.text << "\"";
+    if (c.ok && ok) {
+      EXPECT_EQ(value, c.value) << "\"" << c.text << "\"";
+    }
+  }
+}
+
+TEST(CycleLine, ReadsSizeMethodAndCountFromTheirColumns) {
+  struct Case {
+    uint32_t bits;
+    Method method;
+    uint64_t cycles;
+    char separator;
+  } cases[] = {
+      {1234, Method::Classic, 56789, ','},
+      {1048576, Method::Karatsuba, 12345678901u, '.'},
+      {0, Method::Toom3, 0, ','},                   // twelve blanks and the digit 0
+      {4294967295u, Method::Ssa, UINT64_MAX, '.'},  // the widest count reaches column 50
+      {14001, Method::Ssa, 4294967296u, ','},       // 2^32 fills columns 63-75 exactly
+  };
+  for (const Case& c : cases) {
+    std::string line = Columns80(CycleLine(c.bits, c.method, c.cycles, c.separator));
+    uint32_t bits = 1;
+    Method method = Method::Classic;
+    uint64_t cycles = 1;
+    ASSERT_TRUE(ParseCycleLine(line.data(), &bits, &method, &cycles)) << line;
+    EXPECT_EQ(bits, c.bits) << line;
+    EXPECT_EQ(method, c.method) << line;
+    EXPECT_EQ(cycles, c.cycles) << line;
+  }
+}
+
+TEST(CycleLine, RejectsLinesThatOnlyLookLikeOne) {
+  std::string good = Columns80(CycleLine(2048, Method::Karatsuba, 1234567, ','));
+  struct Case {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"no time stamp", Patched(good, 0, "        ")},
+      {"a broken time", Patched(good, 0, "12:3x:56")},
+      {"another label", Patched(good, 33, "  FoolCycles:")},
+      {"count one column short of 75", Patched(good, 66, "1,234,567 ")},
+      {"a sign after the count", Patched(good, 76, "-")},
+      {"text before the count", Patched(good, 50, "x")},
+      {"size beyond 32 bits", Patched(good, 14, "9,999,999,999")},
+      {"size badly grouped", Patched(good, 14, "     20,48")},
+      {"size blank", Patched(good, 14, "             ")},
+      {"count blank", Patched(good, 47, std::string(29, ' '))},
+      {"count beyond 64 bits", Patched(good, 50, "18,446,744,073,709,551,616")},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.line.size(), 80u) << c.what;
+    uint32_t bits;
+    Method method;
+    uint64_t cycles;
+    EXPECT_FALSE(ParseCycleLine(c.line.data(), &bits, &method, &cycles)) << c.what << ": " << c.line;
+  }
+}
+
+// A log as the program writes it: the start-up lines with the processor block, then runs of
+// actions in English, Dutch and German with lines of other kinds between the cycle lines.
+std::string SampleLog() {
+  std::string log;
+  log += LogLine("Storage logging enabeled");
+  log += LogLine("Disk logging enabeled");
+  log += LogLine("Set language to English");
+  log += SeparatorLine();
+  log += LogLine("Processor information:");
+  log += LogLine("   Vendor ID =   GenuineIntel");
+  log += LogLine("   Processor Type = Original processor");
+  log += LogLine("   Processor Family =  06H");
+  log += LogLine("   Processor Model  =  55H");
+  log += LogLine("   Stepping ID =   07H");
+  log += LogLine("Number_of_cycles_per_second =", "2,992,503,021");
+  log += SeparatorLine();
+  log += LogLine("Quadrel Program Version 3.0");
+
+  log += ActionHeader("Action 4:");
+  log += LogLine("Test 4 algorithms midsize input random");
+  log += SeparatorLine() + SeparatorLine();
+  log += CycleLine(101, Method::Classic, 2314);
+  log += CycleLine(101, Method::Karatsuba, 2456);
+  log += LogLine("Product Karat NOT EQUAL Classic");
+  log += SeparatorLine();
+  log += CycleLine(201, Method::Toom3, 12345678901u);
+  log += LogLine("Product Stoom NOT EQUAL Classic", "4,110");
+  log += CycleLine(201, Method::Ssa, 99999);
+  log += LogLine("Action 2:");  // not after a rule: a stray text, not a header
+  log += CycleLine(301, Method::Ssa, 1000);
+  log += SeparatorLine();
+
+  log += LogLine("Wijzig taal in Nederlands");
+  log += ActionHeader("Actie 3:");
+  log += LogLine("Test 4 algoritmes random input");
+  log += SeparatorLine() + SeparatorLine();
+  log += CycleLine(1048576, Method::Karatsuba, 4294967296u, '.');
+  log += MarkerRecord();  // a copy of the ring: the marker glued to the next line
+  log += CycleLine(1048576, Method::Toom3, 1234567, '.');
+  log += SeparatorLine();
+
+  log += ActionHeader("Actie 6:");  // a demonstration: field dumps, no cycle lines
+  log += LogLine("Aantal bits input:", "432");
+  log += LogLine("input =", "1.234");
+  log += "    " + std::string(72, '9') + "    \r\n";  // a dump continuation line
+  log += SeparatorLine();
+
+  log += LogLine("Sprache \xE4ndert in Deutsch");
+  log += ActionHeader("Aktion 5:");
+  log += SeparatorLine();
+  log += LogLine("Aktion 6:");  // the element arithmetic's internal-error pair
+  log += LogLine("Aktion 6:");
+  log += CycleLine(64, Method::Ssa, 5000, '.');
+  log += std::string(24, ' ') + "W R A P P E D     A R O U N D" + std::string(27, ' ') + "\r\n";
+  log += CycleLine(128, Method::Ssa, 6000, '.');
+  log += LogLine("Logging geended");
+  return log;
+}
+
+TEST(ReadLog, FindsCycleLinesActionsAndProcessorAcrossLanguages) {
+  std::string log = SampleLog();
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+
+  struct Expected {
+    uint32_t action, bits;
+    Method method;
+    uint64_t cycles;
+  } expected[] = {
+      {4, 101, Method::Classic, 2314},       {4, 101, Method::Karatsuba, 2456},
+      {4, 201, Method::Toom3, 12345678901u}, {4, 201, Method::Ssa, 99999},
+      {4, 301, Method::Ssa, 1000},           {3, 1048576, Method::Karatsuba, 4294967296u},
+      {3, 1048576, Method::Toom3, 1234567},  {5, 64, Method::Ssa, 5000},
+      {5, 128, Method::Ssa, 6000},
+  };
+  ASSERT_EQ(read.figures.size(), std::size(expected));
+  for (size_t i = 0; i < read.figures.size(); ++i) {
+    const CycleFigure& f = read.figures[i];
+    EXPECT_EQ(f.action, expected[i].action) << "figure " << i;
+    EXPECT_EQ(f.bits, expected[i].bits) << "figure " << i;
+    EXPECT_EQ(f.method, expected[i].method) << "figure " << i;
+    EXPECT_EQ(f.cycles, expected[i].cycles) << "figure " << i;
+  }
+  EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
+  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.processor.vendor, "GenuineIntel");
+  EXPECT_EQ(read.processor.type, "Original processor");
+  EXPECT_EQ(read.processor.family, "06H");
+  EXPECT_EQ(read.processor.model, "55H");
+  EXPECT_EQ(read.processor.stepping, "07H");
+  EXPECT_EQ(read.processor.cyclesPerSecond, "2,992,503,021");
+  EXPECT_FALSE(read.processor.noCpuid);
+}
+
+TEST(ReadLog, TellsEmptyForeignAndCycleLessFilesApart) {
+  std::string startUp = LogLine("Storage logging enabeled") + LogLine("Disk logging enabeled") +
+                        SeparatorLine() + LogLine("CPUID instruction not supported");
+  std::string cycle = CycleLine(101, Method::Classic, 2314);
+  std::string unixLineEnds = startUp + cycle;
+  for (size_t at; (at = unixLineEnds.find("\r\n")) != std::string::npos;) unixLineEnds.erase(at, 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ReadResult result;
+    size_t figures;
+  } cases[] = {
+      {"empty", "", ReadResult::Empty, 0},
+      {"a text file", "Hello, world\n", ReadResult::NotALog, 0},
+      {"NUL bytes", std::string(4096, '\0'), ReadResult::NotALog, 0},
+      {"a line without a time first", Patched(cycle, 0, "        ") + cycle, ReadResult::NotALog, 0},
+      {"a line of 79 columns first", cycle.substr(1), ReadResult::NotALog, 0},
+      {"only start-up lines", startUp, ReadResult::NoCycleLine, 0},
+      {"only the marker", MarkerRecord(), ReadResult::NotALog, 0},
+      {"the marker first", MarkerRecord() + cycle, ReadResult::Ok, 1},
+      {"LF line ends", unixLineEnds, ReadResult::Ok, 1},
+      {"no line end at the end", startUp + cycle.substr(0, 80), ReadResult::Ok, 1},
+      {"a last line cut short", startUp + cycle + cycle.substr(0, 40), ReadResult::Ok, 1},
+  };
+  for (const Case& c : cases) {
+    LogFigures read;
+    EXPECT_EQ(ReadLog(c.bytes.data(), c.bytes.size(), &read), c.result) << c.what;
+    EXPECT_EQ(read.figures.size(), c.figures) << c.what;
+  }
+  LogFigures read;
+  ReadLog(startUp.data(), startUp.size(), &read);
+  EXPECT_TRUE(read.processor.noCpuid);
+}
+
+TEST(ReadLog, CountsDamagedCycleLinesAndKeepsTheRest) {
+  std::string log = LogLine("Storage logging enabeled") + CycleLine(101, Method::Classic, 2314) +
+                    Patched(CycleLine(201, Method::Classic, 5000), 70, "#") +
+                    Patched(CycleLine(301, Method::Classic, 7000), 33, "  FoolCycles:") +
+                    CycleLine(401, Method::Classic, 9000);
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  ASSERT_EQ(read.figures.size(), 2u);
+  EXPECT_EQ(read.figures[1].bits, 401u);
+  EXPECT_EQ(read.malformedCycleLines, 2u);
+  EXPECT_EQ(read.firstMalformedLine, 3u);
+}
+
+}  // namespace

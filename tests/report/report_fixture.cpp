@@ -1,0 +1,186 @@
+#include "report/report_fixture.h"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string LogLine(const std::string& text, const std::string& right, const char* time) {
+  std::string line(80, ' ');
+  line.replace(0, 8, time);
+  line.replace(9, text.size(), text);
+  if (!right.empty()) line.replace(76 - right.size(), right.size(), right);
+  return line + "\r\n";
+}
+
+std::string GroupedDigits(uint64_t v, char separator) {
+  std::string digits = std::to_string(v), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string CycleLine(uint32_t bits, Method method, uint64_t cycles, char separator) {
+  static const char* const labels[] = {
+      "ClassicCycles:", "  KaratCycles:", "   ToomCycles:", "    SSACycles:"};
+  std::string size = GroupedDigits(bits, separator);
+  std::string text =
+      "Input" + std::string(13 - size.size(), ' ') + size + " bits " + labels[static_cast<int>(method)];
+  return LogLine(text, GroupedDigits(cycles, separator));
+}
+
+std::string SeparatorLine() {
+  return LogLine(std::string(38, '-'), std::string(29, '-'));
+}
+
+std::string ActionHeader(const std::string& text) {
+  return SeparatorLine() + LogLine(text);
+}
+
+std::string MarkerRecord() {
+  return std::string(24, ' ') + "W R A P P E D     A R O U N D" + std::string(29, ' ');
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quadrel-report-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& directory,
+                     const std::string& input) {
+  // The child's standard streams are files in the directory, so nothing can block on a pipe.
+  std::string in = directory + "/.stdin", out = directory + "/.stdout", err = directory + "/.stderr";
+  WriteFileBytes(in, input);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    int fd0 = open(in.c_str(), O_RDONLY), fd1 = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+        fd2 = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd0 < 0 || fd1 < 0 || fd2 < 0) _exit(126);
+    dup2(fd0, 0), dup2(fd1, 1), dup2(fd2, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  RunResult result;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  result.out = ReadFileBytes(out);
+  result.err = ReadFileBytes(err);
+  std::remove(in.c_str()), std::remove(out.c_str()), std::remove(err.c_str());
+  return result;
+}
+
+namespace {
+
+struct PlotParse {
+  PlotContent* content = nullptr;
+  std::string series;  // method of the open series group, if any
+  int seriesDepth = -1;
+  int depth = 0;
+  std::string* text = nullptr;  // the title or subtitle being read
+};
+
+const char* Attribute(const XML_Char** attributes, const char* name) {
+  for (int i = 0; attributes[i]; i += 2)
+    if (std::strcmp(attributes[i], name) == 0) return attributes[i + 1];
+  return nullptr;
+}
+
+void StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto* p = static_cast<PlotParse*>(data);
+  ++p->depth;
+  const char* cls = Attribute(attributes, "class");
+  if (std::strcmp(name, "g") == 0 && cls && std::strcmp(cls, "series") == 0) {
+    const char* method = Attribute(attributes, "data-method");
+    p->series = method ? method : "";
+    p->seriesDepth = p->depth;
+    p->content->series[p->series];
+  } else if (std::strcmp(name, "circle") == 0 && p->seriesDepth > 0) {
+    const char* action = Attribute(attributes, "data-action");
+    const char* bits = Attribute(attributes, "data-bits");
+    const char* cycles = Attribute(attributes, "data-cycles");
+    if (action && bits && cycles)
+      p->content->series[p->series].push_back({static_cast<uint32_t>(std::strtoul(action, nullptr, 10)),
+                                               static_cast<uint32_t>(std::strtoul(bits, nullptr, 10)),
+                                               std::strtoull(cycles, nullptr, 10)});
+  } else if (std::strcmp(name, "text") == 0 && cls && std::strcmp(cls, "title") == 0) {
+    p->text = &p->content->title;
+  } else if (std::strcmp(name, "text") == 0 && cls && std::strcmp(cls, "subtitle") == 0) {
+    p->text = &p->content->subtitle;
+  } else if (std::strcmp(name, "line") == 0 && Attribute(attributes, "data-faster")) {
+    p->content->overtakingBits.push_back(
+        static_cast<uint32_t>(std::strtoul(Attribute(attributes, "data-bits"), nullptr, 10)));
+  }
+}
+
+void EndElement(void* data, const XML_Char*) {
+  auto* p = static_cast<PlotParse*>(data);
+  if (p->depth == p->seriesDepth) p->seriesDepth = -1;
+  p->text = nullptr;
+  --p->depth;
+}
+
+void CharacterData(void* data, const XML_Char* s, int n) {
+  auto* p = static_cast<PlotParse*>(data);
+  if (p->text) p->text->append(s, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+PlotContent ReadPlot(const std::string& svg) {
+  PlotContent content;
+  PlotParse parse;
+  parse.content = &content;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &parse);
+  XML_SetElementHandler(parser, StartElement, EndElement);
+  XML_SetCharacterDataHandler(parser, CharacterData);
+  content.wellFormed = XML_Parse(parser, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
+  if (!content.wellFormed)
+    content.error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                    std::to_string(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  return content;
+}
+
+std::vector<PlotPoint> PointsOf(const std::vector<CycleFigure>& figures, Method method) {
+  std::vector<PlotPoint> points;
+  for (const CycleFigure& f : figures)
+    if (f.method == method) points.push_back({f.action, f.bits, f.cycles});
+  return points;
+}
