@@ -22,7 +22,7 @@ using qtest::Pattern;
 
 namespace {
 
-constexpr uint32_t kGarbage = 0xDEADBEEFu;
+using kttest::kGarbage;
 const uint32_t kLargestCore = kttest::kSanitized ? 1024 : 16384;
 
 // Squares n limbs with the core: operand, product and work each end at a guard page, the work area
@@ -145,43 +145,15 @@ TEST_F(PollFixture, CoresPollAtHalfSize4096AndReadAbove) {
 
 // The entry -------------------------------------------------------------------------------------------
 
-struct EntryRun {
-  uint32_t status = 0xFFFFFFFFu;
-  std::vector<uint32_t> result;
-};
+using kttest::EntryRun;
+using kttest::RandomOperand;
+using kttest::ShortestResult;
 
-EntryRun RunEntry(std::vector<uint32_t>& operand, uint32_t resultLength, uint32_t fill = kGarbage) {
-  EntryRun run;
-  run.result = qtest::MakeField(resultLength, 4);
-  for (uint32_t i = 1; i <= resultLength; ++i) run.result[i] = fill;
-  ZelSquareKaratsuba(&run.status, run.result.data(), operand.data());
-  return run;
+EntryRun RunEntry(std::vector<uint32_t>& operand, uint32_t resultLength) {
+  return kttest::RunEntry(ZelSquareKaratsuba, operand, resultLength);
 }
-
-// Checks status 0, the square in the result's own length, the operand and the canaries intact.
-void ExpectSquare(std::vector<uint32_t> operand, uint32_t resultLength) {
-  const std::vector<uint32_t> before = operand;
-  const size_t blocks = PageBlocksOutstanding();
-  EntryRun run = RunEntry(operand, resultLength);
-  ASSERT_EQ(run.status, 0u);
-  EXPECT_EQ(operand, before);
-  EXPECT_TRUE(qtest::CanariesIntact(run.result));
-  EXPECT_EQ(PageBlocksOutstanding(), blocks);
-  Mpz v(operand.data());
-  mpz_mul(v.v, v.v, v.v);
-  EXPECT_EQ(BlockMismatch(run.result.data() + 1, resultLength, v.v), "");
-}
-
-uint32_t ShortestResult(const std::vector<uint32_t>& operand) {
-  std::vector<uint32_t> copy = operand;
-  const uint64_t b = ZelBitLength(copy.data());
-  return static_cast<uint32_t>((2 * b + 31) / 32);
-}
-
-std::vector<uint32_t> RandomOperand(uint32_t s, uint32_t length, std::mt19937_64& rng) {
-  std::vector<uint32_t> f = qtest::MakeField(length);
-  qtest::Fill(f.data(), s, Pattern::Random, rng);
-  return f;
+void ExpectSquare(const std::vector<uint32_t>& operand, uint32_t resultLength) {
+  kttest::ExpectSquare(ZelSquareKaratsuba, operand, resultLength);
 }
 
 // Every significant length up to 300 limbs, each into the shortest result field it may have and into
@@ -225,52 +197,12 @@ TEST(ZelSquareKaratsuba, PaddedSizeDoublesPowersOfTwo) {
   for (const auto& c : cases) EXPECT_EQ(KaratsubaPaddedSize(c[0]), c[1]) << "s=" << c[0];
 }
 
-// The status table: what each invalid call reports and leaves in the result.
 TEST(ZelSquareKaratsuba, StatusesAndResultField) {
-  struct Case {
-    const char* name;
-    std::vector<uint32_t> operand;  // a field: length word, limbs
-    uint32_t resultLength;
-    uint32_t status;
-  };
-  const Case cases[] = {
-      {"result of length 0", {1, 5}, 0, 4},
-      {"operand of length 0", {0}, 4, 5},
-      {"operand zero", {3, 0, 0, 0}, 4, 6},
-      {"result far too short", {2, 0, 0x10000}, 1, 7},
-      {"result one limb short", {2, 5, 0x10000}, 3, 7},  // 49 bits: the square needs 98 bits, 4 limbs
-      {"shortest result", {2, 5, 0x10000}, 4, 0},
-      {"1-limb operand into 1-limb result", {1, 0xFFFF}, 1, 0},
-      {"1-limb value in a long field into 1 limb", {6, 3, 0, 0, 0, 0, 0}, 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<uint32_t> operand = c.operand;
-    EntryRun run = RunEntry(operand, c.resultLength);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_TRUE(qtest::CanariesIntact(run.result));
-    if (c.status == 4) continue;  // result untouched (it has no limbs)
-    if (c.status == 0) {
-      Mpz v(operand.data());
-      mpz_mul(v.v, v.v, v.v);
-      EXPECT_EQ(BlockMismatch(run.result.data() + 1, c.resultLength, v.v), "");
-    } else {
-      for (uint32_t i = 1; i <= c.resultLength; ++i) EXPECT_EQ(run.result[i], 0u) << "limb " << i;
-    }
-  }
-}
-
-bool RefuseAll(size_t) {
-  return true;
+  kttest::ExpectStatusTable(ZelSquareKaratsuba);
 }
 
 TEST(ZelSquareKaratsuba, RefusedWorkBlockReports11WithResultCleared) {
-  std::vector<uint32_t> operand = {3, 1, 2, 3};
-  SetPageBlockRefusalHook(RefuseAll);
-  EntryRun run = RunEntry(operand, 6);
-  SetPageBlockRefusalHook(nullptr);
-  EXPECT_EQ(run.status, 11u);
-  for (uint32_t i = 1; i <= 6; ++i) EXPECT_EQ(run.result[i], 0u);
+  kttest::ExpectRefusal(ZelSquareKaratsuba);
 }
 
 // A run of padded size 8192 stops at its poll: 10 for a cancel (or an exit), 9 for a quit, the result
