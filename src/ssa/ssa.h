@@ -5,5 +5,37 @@
 
 // Squares input into result by SSA. kSel: bits 0-3 a forced k (0: from the band table), bits 4-31 the
 // inner level's k (0: automatic); the single value 16 means k = 16. Status as the Zel squaring entries:
-// 0, 4, 5, 6, 11, or the RunStatus value (1, 9, 10) after a cancelling poll.
+// 0, 4, 5, 6, 11, or the RunStatus value (1, 9, 10) after a cancelling poll; and 12 for a kSel that
+// SsaKSelRejected refuses (result cleared, nothing else done).
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel);
+
+constexpr uint32_t SsaStatusKSelRejected = 12;
+
+// Sizes of one run, from the input's bit length L and kSel. WorkWords is 0 when the sizes of a huge
+// input with a small forced k do not fit 32-bit words (SsaSquare then reports 11, no storage).
+struct SsaParameters {
+  uint32_t L, ByteLength, k, D, n, ModDW, ContentDwords, ContentBits, ContentBytes, g, KaratsChunk, WorkWords;
+};
+
+// Sizes of the inner negacyclic level for one outer ModDW.
+struct InnerParameters {
+  uint32_t k, D, n, ModDW, PieceDwords, ThetaExp, g;
+};
+
+uint32_t RecommendedK(uint32_t L);    // the band table, k for a bit length L >= 1
+uint32_t KSelForcedK(uint32_t kSel);  // 0: k from the table
+uint32_t KSelSel(uint32_t kSel);      // the inner k, 0: automatic
+SsaParameters ChooseSsaParameters(uint32_t L, uint32_t kSel);
+bool UsesInnerLevel(uint32_t modDW);  // ModDW 320, 384 and >= 512
+// Inner sizes for an outer ModDW; sel 0 chooses them. Meaningful only where SsaKSelRejected is false.
+InnerParameters ChooseInnerParameters(uint32_t outerModDW, uint32_t sel);
+// Words of the inner table and elements, and the outer work space that holds them.
+uint64_t InnerWorkWords(const InnerParameters& inner);
+uint32_t OuterWorkSpaceWords(const SsaParameters& p);
+
+// A kSel is refused before the run, with no fallback, when the run would reach the inner level with
+// sizes that cannot work: inner k = 0 (an outer ModDW with no trailing zero bit), a forced inner k
+// whose 2^k exceeds or does not divide the outer ModDW, or an inner table and elements larger than
+// the outer work space. A forced inner k is ignored where the element size never reaches the inner
+// level.
+bool SsaKSelRejected(const SsaParameters& p, uint32_t kSel);

@@ -1,0 +1,94 @@
+// Carry chains on 64-bit words over 32-bit limb arrays. Limb arrays are only 4-byte aligned, so
+// pairs of limbs move through LoadLimbPair/StoreLimbPair; the add-with-carry intrinsics sit behind
+// these small functions with a portable fallback.
+#pragma once
+
+#include <cstdint>
+
+#include "zel/limbs64.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+inline uint8_t AddCarry64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
+  unsigned long long r;
+  c = _addcarry_u64(c, a, b, &r);
+  *out = r;
+  return c;
+}
+inline uint8_t SubBorrow64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
+  unsigned long long r;
+  c = _subborrow_u64(c, a, b, &r);
+  *out = r;
+  return c;
+}
+#else
+inline uint8_t AddCarry64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
+  unsigned __int128 s = static_cast<unsigned __int128>(a) + b + c;
+  *out = static_cast<uint64_t>(s);
+  return static_cast<uint8_t>(s >> 64);
+}
+inline uint8_t SubBorrow64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
+  unsigned __int128 d = static_cast<unsigned __int128>(a) - b - c;
+  *out = static_cast<uint64_t>(d);
+  return static_cast<uint8_t>((d >> 64) & 1);
+}
+#endif
+
+inline uint8_t AddCarry32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
+  uint64_t s = uint64_t{a} + b + c;
+  *out = static_cast<uint32_t>(s);
+  return static_cast<uint8_t>(s >> 32);
+}
+inline uint8_t SubBorrow32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
+  uint64_t d = uint64_t{a} - b - c;
+  *out = static_cast<uint32_t>(d);
+  return static_cast<uint8_t>(d >> 63);
+}
+
+// r <- a + b over count limbs (r may be a or b); returns the carry out of the top.
+inline uint8_t AddLimbs(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t count) {
+  uint8_t c = 0;
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    uint64_t s;
+    c = AddCarry64(c, LoadLimbPair(a + i), LoadLimbPair(b + i), &s);
+    StoreLimbPair(r + i, s);
+  }
+  if (i < count) c = AddCarry32(c, a[i], b[i], r + i);
+  return c;
+}
+
+// r <- a - b over count limbs (r may be a or b); returns the borrow out of the top.
+inline uint8_t SubLimbs(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t count) {
+  uint8_t c = 0;
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    uint64_t d;
+    c = SubBorrow64(c, LoadLimbPair(a + i), LoadLimbPair(b + i), &d);
+    StoreLimbPair(r + i, d);
+  }
+  if (i < count) c = SubBorrow32(c, a[i], b[i], r + i);
+  return c;
+}
+
+// Adds 1 at limb 0 of a count-limb number, stopping at the first limb that takes it; returns the
+// carry out of the top.
+inline uint8_t IncrementLimbs(uint32_t* r, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (++r[i] != 0) return 0;
+  return 1;
+}
+
+// Subtracts 1 at limb 0, stopping at the first limb that gives it; returns the borrow out of the top.
+inline uint8_t DecrementLimbs(uint32_t* r, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (r[i]-- != 0) return 0;
+  return 1;
+}
+
+inline bool LimbsAreZero(const uint32_t* r, uint32_t count) {
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2)
+    if (LoadLimbPair(r + i) != 0) return false;
+  return i == count || r[i] == 0;
+}

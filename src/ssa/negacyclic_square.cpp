@@ -1,0 +1,107 @@
+// The inner level: e^2 mod 2^N + 1 as a negacyclic convolution of D pieces of p limbs. With
+// e = sum a_i X^i (X = 2^(32p), X^D = 2^N = -1) and the weight theta = 2^ThetaExp (theta^D = -1 modulo
+// 2^n + 1, n the inner size), the cyclic square of the weighted pieces a_i theta^i holds
+// theta^m c_m, where c_m = sum_(i+j=m) a_i a_j - sum_(i+j=m+D) a_i a_j. After the inverse transform
+// position P holds D theta^m c_m for m = (D - P) mod D; multiplying by 2^(n - k + P t) (= -1/D times
+// theta^P, and theta^m theta^P = theta^D = -1) leaves c_m modulo 2^n + 1.
+//
+// |c_m| < D 2^(64p) and n >= 64p + k, so a residue at or above (m + 1) 2^(64p) is a negative c_m,
+// stored as 2^n + 1 - |c_m|; subtracting 2^n + 1 at its offset completes it. The sum collects in the
+// outer scratch (2 ModDW limbs) from the bias 2^N + 1, which keeps every partial sum non-negative
+// (the negative part of the whole sum is below 2^N); ReduceProduct folds it modulo 2^N + 1.
+//
+// Inner area: D + 1 element offsets, then D elements of ModDW + 1 words, then the inner scratch
+// element (2 ModDW limbs).
+#include <cstring>
+
+#include "ssa/carry64.h"
+#include "ssa/ssa_internal.h"
+
+namespace {
+
+// Adds count limbs of v into sum at limb offset, carrying upwards within total limbs.
+inline void AddAt(uint32_t* sum, uint32_t total, uint32_t offset, const uint32_t* v, uint32_t count) {
+  uint8_t carry = AddLimbs(sum + offset, sum + offset, v, count);
+  if (carry) IncrementLimbs(sum + offset + count, total - offset - count);
+}
+
+inline void SubtractOneAt(uint32_t* sum, uint32_t total, uint32_t offset) {
+  DecrementLimbs(sum + offset, total - offset);
+}
+
+}  // namespace
+
+void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
+                      uint32_t* innerArea) {
+  const uint32_t header = e[0];
+  if (header & SsaMinFlag) return;
+  if (header & SsaMaxFlag) {
+    e[0] = outerModDW;
+    e[1] = 1;
+    return;
+  }
+  const uint32_t D = inner.D, p = inner.PieceDwords, innerModDW = inner.ModDW, t = inner.ThetaExp;
+  const uint32_t innerN = inner.n;
+
+  // Table and elements, rebuilt for every outer element.
+  uint32_t* table = innerArea;
+  for (uint32_t i = 0; i <= D; ++i) table[i] = D + 1 + i * (innerModDW + 1);
+  uint32_t* innerScratch = innerArea + table[D];
+  innerScratch[0] = 2 * innerModDW;
+
+  // Split: element i holds limbs i p .. i p + p - 1 of e (a last piece may be shorter).
+  const uint32_t* x = e + 1;
+  for (uint32_t i = 0; i < D; ++i) {
+    uint32_t* v = innerArea + table[i];
+    const uint32_t from = i * p;
+    const uint32_t take = from >= outerModDW ? 0 : (outerModDW - from < p ? outerModDW - from : p);
+    std::memcpy(v + 1, x + from, size_t{take} * 4);
+    std::memset(v + 1 + take, 0, size_t{innerModDW - take} * 4);
+    v[0] = LimbsAreZero(v + 1, take) ? (innerModDW | SsaMinFlag) : innerModDW;
+  }
+
+  // Weight a_i by theta^i.
+  for (uint32_t i = 1; i < D; ++i) MulPow2(innerArea + table[i], i * t, innerScratch, innerModDW);
+
+  const TransformSizes sizes{D, inner.g, innerModDW};
+  ForwardTransform(innerArea, table, sizes, false, false);
+  for (uint32_t i = 0; i < D; ++i)
+    SquareElement(innerArea + table[i], innerScratch, SquareMethod::Schoolbook, innerModDW);
+  InverseTransform(innerArea, table, sizes, false);
+
+  // Unweight and divide by D: position P (D stands for 0) times 2^(n - k + P t).
+  for (uint32_t P = 1; P <= D; ++P) {
+    const uint32_t c = (innerN - inner.k) + P * t;
+    uint32_t* v = innerArea + table[P % D];
+    if (c >= innerN)
+      MulPow2Wide(v, c, innerScratch, innerModDW);
+    else
+      MulPow2(v, c, innerScratch, innerModDW);
+  }
+
+  // Signed recomposition from the bias 2^N + 1, coefficient D - 1 down to 0.
+  const uint32_t total = 2 * outerModDW;
+  uint32_t* sum = outerScratch + 1;
+  std::memset(sum, 0, size_t{total} * 4);
+  sum[0] = 1;
+  sum[outerModDW] = 1;
+  for (uint32_t P = 1; P <= D; ++P) {
+    const uint32_t m = D - P;
+    const uint32_t* v = innerArea + table[P % D];
+    const uint32_t offset = m * p;
+    if (v[0] & SsaMinFlag) continue;
+    if (v[0] & SsaMaxFlag) {  // 2^n = -1: add 2^n, subtract 2^n + 1
+      SubtractOneAt(sum, total, offset);
+      continue;
+    }
+    const uint32_t* limbs = v + 1;
+    AddAt(sum, total, offset, limbs, innerModDW);
+    bool negative = limbs[2 * p] >= m + 1;
+    for (uint32_t i = 2 * p + 1; i < innerModDW && !negative; ++i) negative = limbs[i] != 0;
+    if (negative) {
+      SubtractOneAt(sum, total, offset);
+      SubtractOneAt(sum, total, offset + innerModDW);
+    }
+  }
+  ReduceProduct(e, outerScratch, outerModDW);
+}

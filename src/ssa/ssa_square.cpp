@@ -1,0 +1,161 @@
+// Schönhage–Strassen squaring. The input is cut into D/2 pieces of ContentBits bits, the lower half
+// of D residues modulo 2^n + 1; the cyclic square of that sequence has no wrapped terms (2 (D/2 - 1)
+// < D), and D times each coefficient stays below 2^n, so transform, pointwise square, inverse
+// transform and an exact division by D give the coefficients, which add up at their bit offsets.
+//
+// Work area (WorkWords words, one block per run):
+//   [0, D]                   element offsets, slot D the scratch element
+//   D + 1 + i (ModDW + 1)    element i, i = 0 .. D; element D is the scratch (2 ModDW limbs)
+//   then 4 KaratsChunk       the gap that the scratch's upper half extends into
+//   then 5 KaratsChunk - ModDW - 1 words of work space: the Karatsuba core's work area, or the
+//                            inner level's table and elements
+#include <cstring>
+
+#include "base/page_block.h"
+#include "base/process_words.h"
+#include "ssa/carry64.h"
+#include "ssa/ssa.h"
+#include "ssa/ssa_internal.h"
+#include "zel/zel.h"
+
+namespace {
+
+enum class Pointwise { Fixed, Karatsuba, Inner, Schoolbook };
+
+Pointwise PointwiseFor(uint32_t modDW) {
+  if (modDW == 3 || modDW == 4) return Pointwise::Fixed;
+  if (modDW == 128 || modDW == 256) return Pointwise::Karatsuba;
+  if (UsesInnerLevel(modDW)) return Pointwise::Inner;
+  return Pointwise::Schoolbook;
+}
+
+// The bit length of the input, counting from its highest non-zero limb; 0 when it does not fit 32 bits.
+uint32_t InputBitLength(const uint32_t* input, uint32_t significant) {
+  const uint64_t bits = 32 * uint64_t{significant - 1} + 32 - __builtin_clz(input[significant]);
+  return bits > UINT32_MAX ? 0 : static_cast<uint32_t>(bits);
+}
+
+// Element i of the lower half: the next ContentDwords limbs of the input (fewer at its end), zero
+// limbs up to ModDW; an element with nothing in it becomes MinFlag alone.
+void LoadElement(uint32_t* element, const uint32_t* inputLimbs, uint32_t significant, uint32_t i,
+                 const SsaParameters& p) {
+  const uint64_t from = uint64_t{i} * p.ContentDwords;
+  uint32_t take = 0;
+  if (from < significant)
+    take = static_cast<uint32_t>(significant - from < p.ContentDwords ? significant - from : p.ContentDwords);
+  // Bits above L are 0, so whole limbs carry exactly the remaining bytes.
+  std::memcpy(element + 1, inputLimbs + from, size_t{take} * 4);
+  std::memset(element + 1 + take, 0, size_t{p.ModDW - take} * 4);
+  element[0] = LimbsAreZero(element + 1, take) ? SsaMinFlag : p.ModDW;
+}
+
+// Adds count limbs of v into the result at limb offset, carrying upwards; parts beyond the result's
+// last limb are dropped.
+void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset, const uint32_t* v,
+                   uint32_t count) {
+  if (offset >= resultLength) return;
+  const uint64_t room = resultLength - offset;
+  const uint32_t n = room < count ? static_cast<uint32_t>(room) : count;
+  uint32_t* r = resultLimbs + offset;
+  if (AddLimbs(r, r, v, n) && n < room) IncrementLimbs(r + n, static_cast<uint32_t>(room - n));
+}
+
+}  // namespace
+
+void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
+  *status = 4;
+  if (result[0] == 0) return;
+  ZelSetSmall(result, 0);
+  *status = 5;
+  if (input[0] == 0) return;
+  *status = 6;
+  const uint32_t significant = ZelSignificantLength(input);
+  if (significant == 0) return;
+  *status = 0;
+
+  const uint32_t L = InputBitLength(input, significant);
+  const SsaParameters p = L ? ChooseSsaParameters(L, kSel) : SsaParameters{};
+  if (p.WorkWords == 0) {
+    *status = 11;
+    return;
+  }
+  if (SsaKSelRejected(p, kSel)) {
+    *status = SsaStatusKSelRejected;
+    return;
+  }
+  const Pointwise method = PointwiseFor(p.ModDW);
+  const InnerParameters inner =
+      method == Pointwise::Inner ? ChooseInnerParameters(p.ModDW, KSelSel(kSel)) : InnerParameters{};
+
+  uint32_t* area = static_cast<uint32_t*>(PageBlockAlloc(size_t{p.WorkWords} * 4));
+  if (!area) {
+    *status = 11;
+    return;
+  }
+  const uint32_t D = p.D, half = D / 2, M = p.ModDW;
+  const uint32_t elementWords = M + 1;
+  uint32_t* table = area;
+  for (uint32_t i = 0; i <= D; ++i) table[i] = D + 1 + i * elementWords;
+  uint32_t* scratch = area + table[D];
+  scratch[0] = 2 * M;
+  uint32_t* workSpace = area + (D + 1) + size_t{D + 1} * elementWords + 4 * size_t{p.KaratsChunk};
+
+  for (uint32_t i = 0; i < half; ++i) LoadElement(area + table[i], input + 1, significant, i, p);
+  // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give.
+  std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
+
+  const TransformSizes sizes{D, p.g, M};
+  uint32_t stop = ForwardTransform(area, table, sizes, true, true);
+  if (stop == 0) {
+    CancellationPoll();
+    stop = RunStatus;
+  }
+  if (stop == 0) {
+    for (uint32_t i = 0; i < D; ++i) {
+      uint32_t* e = area + table[i];
+      switch (method) {
+        case Pointwise::Fixed:
+          SquareElement(e, scratch, SquareMethod::Fixed, M);
+          break;
+        case Pointwise::Karatsuba:
+          SquareElement(e, scratch, SquareMethod::Karatsuba, M, workSpace);
+          break;
+        case Pointwise::Inner:
+          NegacyclicSquare(e, scratch, M, inner, workSpace);
+          break;
+        case Pointwise::Schoolbook:
+          SquareElement(e, scratch, SquareMethod::Schoolbook, M);
+          break;
+      }
+    }
+    stop = InverseTransform(area, table, sizes, true);
+  }
+  if (stop != 0) {
+    PageBlockFree(area);
+    *status = stop;
+    return;
+  }
+
+  // Divide by D: exact, since D times every coefficient is below 2^n.
+  for (uint32_t i = 0; i < D; ++i) {
+    uint32_t* e = area + table[i];
+    if (e[0] & SsaMinFlag) continue;
+    if (e[0] & SsaMaxFlag) {  // 2^n / D = 2^(n - k)
+      e[0] = M;
+      e[M] = 1u << (32 - p.k);
+      continue;
+    }
+    ZelShiftRight(e, p.k);
+  }
+  // Position 0, D-1, ..., 1 holds D times coefficient 0, 1, ..., D-1; coefficient j sits at bit
+  // j * ContentBits.
+  const uint64_t resultLength = result[0];
+  for (uint32_t j = 0; j < D; ++j) {
+    const uint32_t* e = area + table[(D - j) % D];
+    if (e[0] & SsaMinFlag) continue;
+    const uint64_t offset = uint64_t{j} * p.ContentDwords;
+    if (offset >= resultLength) break;
+    AddIntoResult(result + 1, resultLength, offset, e + 1, M);
+  }
+  PageBlockFree(area);
+}

@@ -1,0 +1,59 @@
+// The inner negacyclic level on single elements against GMP, at every outer element size that the
+// runs reach it with (and at forced inner sizes), with the values that drive its sign test and bias
+// hardest: all-ones pieces give the largest coefficients of both signs.
+#include <gtest/gtest.h>
+
+#include "element_oracle.h"
+
+namespace {
+
+using namespace ssatest;
+
+struct Case {
+  uint32_t outerModDW, sel;
+};
+constexpr Case kCases[] = {{320, 0},   {384, 0}, {512, 0}, {768, 0}, {1'024, 0}, {2'048, 0},
+                           {3'072, 0}, {800, 0}, {864, 0}, {512, 2}, {512, 5},   {1'280, 0}};
+
+TEST(NegacyclicSquare, MatchesGmpModuloTwoToTheNPlusOne) {
+  const uint64_t seed = qtest::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  for (const Case& c : kCases) {
+    const uint32_t M = c.outerModDW, N = 32 * M;
+    const InnerParameters inner = ChooseInnerParameters(M, c.sel);
+    std::vector<uint32_t> innerArea(InnerWorkWords(inner) + 1, qtest::kCanary);
+    Element e(M), scratch(M);
+    Mpz v, expect, got, mod;
+    Modulus(mod.v, M);
+    std::vector<std::pair<std::string, Kind>> values = {{"2^N-1 (all pieces 2^(32p)-1)", Kind::MaxMinusOne},
+                                                        {"1", Kind::One},
+                                                        {"2", Kind::Two},
+                                                        {"2^(N-1)", Kind::TopBit},
+                                                        {"2^N", Kind::Max},
+                                                        {"0", Kind::Zero},
+                                                        {"random", Kind::Random},
+                                                        {"random", Kind::Random},
+                                                        {"2^(N/2)", Kind::HalfPower}};
+    for (int special = 0; special < 2; ++special) values.push_back({"2^N-2", Kind::Random});
+    for (size_t i = 0; i < values.size(); ++i) {
+      Make(v.v, values[i].second, M, rng);
+      if (values[i].first == "2^N-2") {
+        mpz_ui_pow_ui(v.v, 2, N);
+        mpz_sub_ui(v.v, v.v, 2);
+      }
+      Set(e, v.v);
+      scratch.words[0] = 2 * M;
+      NegacyclicSquare(e.p(), scratch.p(), M, inner, innerArea.data());
+      mpz_mul(expect.v, v.v, v.v);
+      mpz_mod(expect.v, expect.v, mod.v);
+      const std::string where =
+          "outer ModDW " + std::to_string(M) + " Sel " + std::to_string(c.sel) + ", " + values[i].first;
+      Get(got.v, e, where);
+      EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << where;
+      EXPECT_EQ(innerArea.back(), qtest::kCanary) << where << ": beyond the inner area";
+    }
+  }
+}
+
+}  // namespace
