@@ -37,6 +37,32 @@ uint32_t DivideLimbs(uint32_t* limbs, uint32_t n) {
   return static_cast<uint32_t>(remainder);
 }
 
+// x / 5^12 for x < 5^12 * 2^32 (a remainder joined with the next limb) by one multiplication with
+// m = ceil(2^88 / 5^12): with e = m * 5^12 - 2^88 < 5^12, e * x < 5^24 * 2^32 < 2^88, so the
+// quotient is exact.
+inline uint32_t QuotientByPow5_12(uint64_t x) {
+  constexpr uint64_t m = 0x119799812DEA111Aull;
+  return static_cast<uint32_t>(static_cast<uint64_t>((static_cast<unsigned __int128>(x) * m) >> 64) >> 24);
+}
+
+// The eight divisions by 5^12 of a chunk step, in one sweep from the top: division j divides the
+// quotient of division j - 1 limb by limb, as that quotient's limbs appear, so each limb is read
+// and written once and the eight remainder chains run side by side. The quotients and the
+// remainders r[0] (first division) to r[7] (last) are those of eight divisions one after the other.
+void DivideEightTimes(uint32_t* limbs, uint32_t n, uint32_t r[HornerSteps]) {
+  uint64_t remainder[HornerSteps] = {};
+  for (uint32_t i = n; i-- > 0;) {
+    uint32_t q = limbs[i];
+    for (int j = 0; j < HornerSteps; ++j) {
+      const uint64_t current = (remainder[j] << 32) | q;
+      q = QuotientByPow5_12(current);
+      remainder[j] = current - uint64_t{q} * Pow5_12;
+    }
+    limbs[i] = q;
+  }
+  for (int j = 0; j < HornerSteps; ++j) r[j] = static_cast<uint32_t>(remainder[j]);
+}
+
 uint32_t DropZeroTop(const uint32_t* limbs, uint32_t n) {
   while (n > 0 && limbs[n - 1] == 0) --n;
   return n;
@@ -78,10 +104,7 @@ void Convert(uint32_t* limbs, uint32_t n, TextCursor& out) {
   while (n >= ChunkLimbs) {
     // N = Q * 5^96 + R
     uint32_t r[HornerSteps];
-    for (int i = 0; i < HornerSteps; ++i) {
-      n = DropZeroTop(limbs, n);
-      r[i] = DivideLimbs<Pow5_12>(limbs, n);
-    }
+    DivideEightTimes(limbs, n, r);
     // A = the low 96 bits of Q; X = A, then X = X * 5^12 + r_i for i = 7 down to 0.
     uint32_t* acc = x[0];
     acc[0] = 3;
