@@ -16,8 +16,8 @@ void BM_Random(benchmark::State& state) {
     ZelRandom(field.data());
     benchmark::DoNotOptimize(field.data());
   }
-  state.counters["limbs_per_s"] = benchmark::Counter(static_cast<double>(limbs) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["limbs_per_s"] =
+      benchmark::Counter(static_cast<double>(limbs) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Random)->Arg(4096)->Unit(benchmark::kMicrosecond);
 

@@ -51,8 +51,9 @@ void BM_SquareClassic(benchmark::State& state) {
     ZelSquareClassic(&status, result.data(), operand.data());
     benchmark::DoNotOptimize(result.data());
   }
-  if (status != 0 || std::memcmp(result.data() + 1, (__gmpn_sqr_basecase(r.data(), a.data(), s / 2), r.data()),
-                                 size_t{s} * 8) != 0)
+  if (status != 0 ||
+      std::memcmp(result.data() + 1, (__gmpn_sqr_basecase(r.data(), a.data(), s / 2), r.data()),
+                  size_t{s} * 8) != 0)
     state.SkipWithError("square differs from GMP");
 
   // The GMP peer on the same operand.

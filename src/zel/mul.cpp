@@ -18,7 +18,8 @@ uint64_t AddMulRow(uint32_t* r, const uint32_t* a, uint32_t na, uint64_t m) {
   uint64_t carry = 0;
   uint32_t i = 0;
   for (; i + 2 <= na; i += 2) {
-    unsigned __int128 t = static_cast<unsigned __int128>(LoadLimbPair(a + i)) * m + LoadLimbPair(r + i) + carry;
+    unsigned __int128 t =
+        static_cast<unsigned __int128>(LoadLimbPair(a + i)) * m + LoadLimbPair(r + i) + carry;
     StoreLimbPair(r + i, static_cast<uint64_t>(t));
     carry = static_cast<uint64_t>(t >> 64);
   }

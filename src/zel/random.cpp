@@ -42,8 +42,12 @@ uint32_t ReverseBits(uint32_t x) {
   return r;
 }
 
-uint32_t RotateRight(uint32_t x, uint32_t c) { return (x >> c) | (x << (32 - c)); }
-uint32_t RotateLeft(uint32_t x, uint32_t c) { return (x << c) | (x >> (32 - c)); }
+uint32_t RotateRight(uint32_t x, uint32_t c) {
+  return (x >> c) | (x << (32 - c));
+}
+uint32_t RotateLeft(uint32_t x, uint32_t c) {
+  return (x << c) | (x >> (32 - c));
+}
 
 // Fills state limbs 36 .. 1 (state[0] is the length word) from the seed.
 void SeedState(uint32_t* state, const ZelRandomSeed& seed) {
@@ -51,10 +55,10 @@ void SeedState(uint32_t* state, const ZelRandomSeed& seed) {
   const uint32_t lo = static_cast<uint32_t>(seed.firstCounter);
   const uint32_t hi = static_cast<uint32_t>(seed.firstCounter >> 32);
   uint32_t words[4] = {
-      lo,                                                                // A
+      lo,                                                                     // A
       (0u - hi) ^ ((seed.day << 24) + (seed.month << 16)) ^ ReverseBits(lo),  // B
-      seed.year,                                                         // C
-      ReverseBits(lo),                                                   // D
+      seed.year,                                                              // C
+      ReverseBits(lo),                                                        // D
   };
   state[kStateLimbs] = 0;
   uint32_t limb = kStateLimbs - 1;

@@ -54,8 +54,8 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
 // R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (a multiple of 4), with the carry word
 // chained in and out: the low halves of the products ride the carry flag against R, the high halves
 // the overflow flag against the next low half. Only flag-neutral instructions sit between them
-// (mulx, shrx, lea, mov), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea. `previous` is A_{m-1}
-// on entry and the last word read on return.
+// (mulx, shrx, lea, mov), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea. `previous`
+// is A_{m-1} on entry and the last word read on return.
 inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
                                    uint64_t* previous) {
   uint64_t prev = *previous, a0, v, lo, h1, zero;

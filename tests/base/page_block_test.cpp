@@ -1,12 +1,12 @@
 // Page blocks: zero-filled and writable, refused when the machine cannot give them (no block, no
 // later out-of-memory kill), released whole, and in test builds followed by a guard page that stops
 // an overrun at its first word.
+#include "base/page_block.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-
-#include "base/page_block.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ TEST(PageBlock, RequestsBeyondTheMachineAreRefused) {
   EXPECT_EQ(PageBlocksOutstanding(), before);
 }
 
-bool RefuseLarge(size_t bytes) { return bytes > 4096; }
+bool RefuseLarge(size_t bytes) {
+  return bytes > 4096;
+}
 
 TEST(PageBlock, RefusalHookDecidesWhileInstalled) {
   SetPageBlockRefusalHook(RefuseLarge);

@@ -33,7 +33,9 @@ TEST(CancellationPoll, DoesNothingUntilInstalled) {
   EXPECT_EQ(RunStatus, 0u);
 }
 
-LocalTime Fixed() { return LocalTime{2014, 6, 30, 23, 59, 58}; }
+LocalTime Fixed() {
+  return LocalTime{2014, 6, 30, 23, 59, 58};
+}
 
 TEST(LocalTimeSource, SeamAndSystemClock) {
   SetLocalTimeSource(Fixed);
@@ -59,8 +61,12 @@ TEST(CycleCounter, MovesForward) {
   EXPECT_GT(ReadCycleCounter(), first);
 }
 
-void FirstCleanup() { std::fputs("first cleanup\n", stderr); }
-void SecondCleanup() { std::fputs("second cleanup\n", stderr); }
+void FirstCleanup() {
+  std::fputs("first cleanup\n", stderr);
+}
+void SecondCleanup() {
+  std::fputs("second cleanup\n", stderr);
+}
 
 TEST(FatalStopDeathTest, RunsCleanupsNewestFirstAndExitsWithThree) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -56,8 +56,8 @@ void CheckMul(uint32_t sa, uint32_t sb, Pattern pa, Pattern pb, std::mt19937_64&
   ZelMul(d.data(), a.data(), b.data());
   Mpz va(a.data()), vb(b.data()), want, got(d.data());
   mpz_mul(want.v, va.v, vb.v);
-  ASSERT_EQ(mpz_cmp(got.v, want.v), 0) << sa << " x " << sb << " " << qtest::PatternName(pa) << "/"
-                                       << qtest::PatternName(pb);
+  ASSERT_EQ(mpz_cmp(got.v, want.v), 0)
+      << sa << " x " << sb << " " << qtest::PatternName(pa) << "/" << qtest::PatternName(pb);
   ASSERT_TRUE(qtest::CanariesIntact(d));
   ASSERT_EQ(a[0], sa + extra);
   ASSERT_EQ(b[0], sb + extra / 2);

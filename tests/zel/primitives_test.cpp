@@ -22,7 +22,9 @@ Field F(std::vector<uint32_t> limbs) {
 }
 
 // v mod 2^(32 L) for a field of length L, as a GMP value.
-void Reduce(mpz_t v, uint32_t length) { mpz_fdiv_r_2exp(v, v, 32ull * length); }
+void Reduce(mpz_t v, uint32_t length) {
+  mpz_fdiv_r_2exp(v, v, 32ull * length);
+}
 
 TEST(ZelCopy, KeepsTheDestinationLength) {
   Field shortSrc = F({1, 2, 3}), longDst = F({9, 9, 9, 9, 9});
@@ -161,7 +163,8 @@ TEST(ZelPrimitivesRandom, AgreeWithGmp) {
     Field d = MakeField(ld, 2), s = MakeField(ls, 2);
     qtest::Fill(d.data(), static_cast<uint32_t>(rng() % (ld + 1)), patterns[rng() % 4], rng);
     qtest::Fill(s.data(), static_cast<uint32_t>(rng() % (ls + 1)), patterns[rng() % 4], rng);
-    SCOPED_TRACE("round " + std::to_string(round) + " ld " + std::to_string(ld) + " ls " + std::to_string(ls));
+    SCOPED_TRACE("round " + std::to_string(round) + " ld " + std::to_string(ld) + " ls " +
+                 std::to_string(ls));
     Mpz vd(d.data()), vs(s.data()), want, got;
 
     Field sum = d;

@@ -17,8 +17,11 @@ TEST(SquareClassicLarge, AgreesWithGmp) {
     uint32_t s;
     qtest::Pattern pattern;
   };
-  const Case cases[] = {{2048, qtest::Pattern::Random}, {2049, qtest::Pattern::AllOnes}, {8191, qtest::Pattern::Runs},
-                        {32768, qtest::Pattern::Random}, {32767, qtest::Pattern::AllOnes}};
+  const Case cases[] = {{2048, qtest::Pattern::Random},
+                        {2049, qtest::Pattern::AllOnes},
+                        {8191, qtest::Pattern::Runs},
+                        {32768, qtest::Pattern::Random},
+                        {32767, qtest::Pattern::AllOnes}};
   for (const Case& c : cases) {
     std::vector<uint32_t> operand = qtest::MakeField(c.s), result = qtest::MakeField(2 * c.s, 4);
     qtest::Fill(operand.data(), c.s, c.pattern, rng);

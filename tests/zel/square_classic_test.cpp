@@ -69,7 +69,8 @@ TEST_F(SquareClassic, StatusCodesInTheirOrder) {
     ZelSquareClassic(&status, result.data(), operand.data());
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_EQ(operand, c.operand) << c.name;
-    for (uint32_t i = 1; i <= result[0]; ++i) EXPECT_EQ(result[i], c.resultCleared ? 0u : c.result[i]) << c.name;
+    for (uint32_t i = 1; i <= result[0]; ++i)
+      EXPECT_EQ(result[i], c.resultCleared ? 0u : c.result[i]) << c.name;
   }
   EXPECT_EQ(g_polls, 0u);
 }
@@ -124,7 +125,8 @@ TEST_F(SquareClassic, AgreesWithGmpAcrossSizes) {
   const Pattern patterns[] = {Pattern::Random, Pattern::AllOnes, Pattern::SingleBit, Pattern::Runs,
                               Pattern::TopBitOnly};
   for (uint32_t s = 1; s <= 80; ++s)
-    for (Pattern p : patterns) CheckSquare(s, p, static_cast<uint32_t>(rng() % 3), static_cast<uint32_t>(rng() % 3), rng);
+    for (Pattern p : patterns)
+      CheckSquare(s, p, static_cast<uint32_t>(rng() % 3), static_cast<uint32_t>(rng() % 3), rng);
   for (uint32_t s = 81; s <= 4200; s += s < 600 ? 37 : (s < 2000 ? 311 : 1009)) {
     CheckSquare(s, Pattern::Random, 0, 0, rng);
     CheckSquare(s + 1, Pattern::AllOnes, 1, 0, rng);
@@ -160,7 +162,7 @@ TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
     uint32_t s, requestAt, value;
   };
   // Requests at odd and even polls (the two polls of one 64-bit row), on odd and even sizes.
-  const Case cases[] = {{9, 1, 10}, {9, 2, 9}, {9, 5, 1}, {9, 8, 10}, {9, 9, 10},
+  const Case cases[] = {{9, 1, 10},  {9, 2, 9},   {9, 5, 1},   {9, 8, 10}, {9, 9, 10},
                         {12, 3, 10}, {12, 4, 10}, {12, 12, 9}, {1, 1, 10}, {37, 20, 10}};
   for (const Case& c : cases) {
     Field operand = MakeField(c.s + 2);
