@@ -71,4 +71,7 @@ void SetLogRepaintHook(LogRepaintHook hook);
 
 // Processor report --------------------------------------------------------------------------------------
 
+// Logs the processor block (CPUID through the seam of base/cpuid.h) and the cycles per second,
+// measured between two changes of the clock's second: it waits 1 to 2 s, and a test clock must
+// let its second move on or the wait does not end.
 void ReportProcessor();
