@@ -2,14 +2,30 @@
 //
 // Each method's curve is its fastest run at each logged size (a schedule may square one size
 // several times, and the fastest run is the least disturbed one). For every pair of methods the
-// sizes that both curves have are walked upward; the leader is the method with fewer cycles (an
-// equal count changes nothing). A change of leader is an overtaking when the next common size
-// shows the same leader again: random inputs make neighbouring sizes jitter by a few per cent,
-// and a lead that holds for one size only is that jitter, not a crossing. A change at the last
-// common size has nothing to confirm it and is not reported.
+// sizes that both curves have are walked upward, comparing the logarithm of the ratio of their
+// cycles. Random inputs and a busy machine make neighbouring sizes jitter by tens of per cent, so
+// the ratio at a size is the median over the common sizes within 20 % of it (at most 7 on either
+// side): a dense schedule such as action 4's is smoothed, a sparse one (sizes a factor of the
+// square root of 2 apart) is read as logged. The leader is the method that needs at least 10 % fewer
+// cycles there; closer figures are a tie, which changes nothing. A change of leader is an overtaking when the
+// next common size shows the same leader again; a change at the last common size has nothing to confirm it
+// and is not reported.
 #include <algorithm>
+#include <cmath>
 
 #include "report/report.h"
+
+namespace {
+
+constexpr double SmoothingSpan = 1.2;  // sizes within 20 % of each other
+constexpr size_t SmoothingReach = 7;   // common sizes on either side at most
+constexpr double LeadMargin = 0.0953;  // ln 1.1: a lead of less than 10 % is a tie
+
+double LogCycles(uint64_t cycles) {
+  return std::log(cycles == 0 ? 1.0 : static_cast<double>(cycles));
+}
+
+}  // namespace
 
 std::vector<SeriesPoint> FastestPerSize(const std::vector<CycleFigure>& figures, Method method) {
   std::vector<SeriesPoint> points;
@@ -32,12 +48,12 @@ std::vector<Overtaking> FindOvertakings(const std::vector<CycleFigure>& figures)
   std::vector<Overtaking> found;
   for (int a = 0; a < MethodCount; ++a) {
     for (int b = a + 1; b < MethodCount; ++b) {
-      // Common sizes with a leader: +1 when a is faster, -1 when b is.
-      struct Lead {
+      // Common sizes and the logarithm of the ratio of a's cycles to b's.
+      struct Common {
         uint32_t bits;
-        int sign;
+        double logRatio;
       };
-      std::vector<Lead> leads;
+      std::vector<Common> common;
       const auto& ca = curves[a];
       const auto& cb = curves[b];
       for (size_t i = 0, j = 0; i < ca.size() && j < cb.size();) {
@@ -46,10 +62,33 @@ std::vector<Overtaking> FindOvertakings(const std::vector<CycleFigure>& figures)
         } else if (cb[j].bits < ca[i].bits) {
           ++j;
         } else {
-          if (ca[i].cycles != cb[j].cycles)
-            leads.push_back({ca[i].bits, ca[i].cycles < cb[j].cycles ? 1 : -1});
+          common.push_back({ca[i].bits, LogCycles(ca[i].cycles) - LogCycles(cb[j].cycles)});
           ++i, ++j;
         }
+      }
+      // The smoothed leader at each common size: +1 when a is faster, -1 when b is.
+      struct Lead {
+        uint32_t bits;
+        int sign;
+      };
+      std::vector<Lead> leads;
+      std::vector<double> window;
+      for (size_t k = 0; k < common.size(); ++k) {
+        double bits = common[k].bits;
+        size_t first = k, last = k;
+        while (first > 0 && k - first < SmoothingReach && common[first - 1].bits >= bits / SmoothingSpan)
+          --first;
+        while (last + 1 < common.size() && last - k < SmoothingReach &&
+               common[last + 1].bits <= bits * SmoothingSpan)
+          ++last;
+        window.clear();
+        for (size_t w = first; w <= last; ++w) window.push_back(common[w].logRatio);
+        size_t middle = window.size() / 2;
+        std::nth_element(window.begin(), window.begin() + middle, window.end());
+        double median = window[middle];
+        if (window.size() % 2 == 0)
+          median = (median + *std::max_element(window.begin(), window.begin() + middle)) / 2;
+        if (std::fabs(median) > LeadMargin) leads.push_back({common[k].bits, median < 0 ? 1 : -1});
       }
       if (leads.empty()) continue;
       int leader = leads[0].sign;

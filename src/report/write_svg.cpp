@@ -4,7 +4,9 @@
 // each size. Dashed vertical lines, numbered above the plot, mark the sizes where one method
 // overtakes another; the panel on the right names the series and lists those sizes.
 //
-// Canvas 1100 x 640: plot area x 90-740, y 80-560; axes span whole decades, at least one.
+// Canvas 1100 x 656: plot area x 90-740, y 96-576; each axis runs from a little below the least to
+// a little above the greatest figure, half a decade at least.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -13,8 +15,8 @@
 
 namespace {
 
-constexpr double Width = 1100, Height = 640;
-constexpr double PlotLeft = 90, PlotRight = 740, PlotTop = 80, PlotBottom = 560;
+constexpr double Width = 1100, Height = 656;
+constexpr double PlotLeft = 90, PlotRight = 740, PlotTop = 96, PlotBottom = 576;
 constexpr double PanelLeft = 770;
 constexpr const char* Colours[MethodCount] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728"};
 
@@ -69,19 +71,20 @@ std::string Number(double v) {
   return buffer;
 }
 
-// Axis label of 10^e: 1, 10, 100, 1 k, 10 k, ..., 100 E.
-std::string PowerOfTenLabel(int e) {
+// Axis label of m * 10^e: 1, 20, 500, 1 k, 2 k, ..., 10 E.
+std::string TickLabel(int m, int e) {
   static const char* const prefixes[] = {"", " k", " M", " G", " T", " P", " E"};
   int group = e / 3;
   if (group > 6) group = 6;
-  std::string mantissa = "1";
-  for (int i = 0; i < e - 3 * group; ++i) mantissa += '0';
-  return mantissa + prefixes[group];
+  std::string label = std::to_string(m);
+  for (int i = 0; i < e - 3 * group; ++i) label += '0';
+  return label + prefixes[group];
 }
 
+// A logarithmic axis from a little below the smallest to a little above the largest value.
 struct Axis {
-  int low, high;  // decades
-  double from, to;
+  double low, high;  // log10 of the ends
+  double from, to;   // their canvas coordinates
   double At(double v) const {
     double l = std::log10(v < 1 ? 1 : v);
     return from + (l - low) / (high - low) * (to - from);
@@ -89,13 +92,22 @@ struct Axis {
 };
 
 Axis MakeAxis(double minimum, double maximum, double from, double to) {
-  if (minimum < 1) minimum = 1;
-  if (maximum < minimum) maximum = minimum;
-  // A small guard keeps an exact power of ten from opening an empty decade through rounding.
-  int low = static_cast<int>(std::floor(std::log10(minimum) + 1e-9));
-  int high = static_cast<int>(std::ceil(std::log10(maximum) - 1e-9));
-  if (high <= low) high = low + 1;
-  return {low, high, from, to};
+  double low = std::log10(minimum < 1 ? 1 : minimum);
+  double high = std::log10(maximum < 1 ? 1 : maximum);
+  if (high < low) high = low;
+  double pad = high - low < 0.5 ? (0.5 - (high - low)) / 2 + 0.05 : 0.04 * (high - low);
+  return {low - pad, high + pad, from, to};
+}
+
+// Calls tick(value, m, e, major) for every m * 10^e (m = 1..9) inside the axis.
+template <typename Tick>
+void ForEachTick(const Axis& axis, Tick tick) {
+  for (int e = std::max(0, static_cast<int>(std::floor(axis.low)));
+       e <= static_cast<int>(std::ceil(axis.high)); ++e)
+    for (int m = 1; m <= 9; ++m) {
+      double l = std::log10(m) + e;
+      if (l >= axis.low && l <= axis.high) tick(m * std::pow(10.0, e), m, e);
+    }
 }
 
 std::string ActionsText(const std::set<uint32_t>& actions) {
@@ -142,25 +154,29 @@ void Line(std::string* out, double x1, double y1, double x2, double y2, const ch
 
 void Grid(std::string* out, const Axis& x, const Axis& y) {
   *out += "<g class=\"grid\" font-size=\"12\" fill=\"#333\">\n";
-  bool minorX = x.high - x.low <= 6, minorY = y.high - y.low <= 6;
-  for (int e = x.low; e <= x.high; ++e) {
-    double at = x.At(std::pow(10.0, e));
-    Line(out, at, PlotTop, at, PlotBottom, " stroke=\"#ccc\"");
-    Text(out, at, PlotBottom + 18, PowerOfTenLabel(e), " text-anchor=\"middle\"");
-    for (int m = 2; minorX && e < x.high && m <= 9; ++m) {
-      double mat = x.At(m * std::pow(10.0, e));
-      Line(out, mat, PlotTop, mat, PlotBottom, " stroke=\"#eee\"");
-    }
-  }
-  for (int e = y.low; e <= y.high; ++e) {
-    double at = y.At(std::pow(10.0, e));
-    Line(out, PlotLeft, at, PlotRight, at, " stroke=\"#ccc\"");
-    Text(out, PlotLeft - 8, at + 4, PowerOfTenLabel(e), " text-anchor=\"end\"");
-    for (int m = 2; minorY && e < y.high && m <= 9; ++m) {
-      double mat = y.At(m * std::pow(10.0, e));
-      Line(out, PlotLeft, mat, PlotRight, mat, " stroke=\"#eee\"");
-    }
-  }
+  // Lines at 2..9 times a power of ten while the axis spans few decades; labels at the powers of
+  // ten, and at 2 and 5 times them on a short axis.
+  auto lines = [&](const Axis& axis, bool vertical) {
+    double decades = axis.high - axis.low;
+    ForEachTick(axis, [&](double v, int m, int e) {
+      bool major = m == 1;
+      if (!major && decades > 6) return;
+      double at = axis.At(v);
+      const char* stroke = major ? " stroke=\"#ccc\"" : " stroke=\"#eee\"";
+      if (vertical)
+        Line(out, at, PlotTop, at, PlotBottom, stroke);
+      else
+        Line(out, PlotLeft, at, PlotRight, at, stroke);
+      if (major || (decades < 2.5 && (m == 2 || m == 5))) {
+        if (vertical)
+          Text(out, at, PlotBottom + 18, TickLabel(m, e), " text-anchor=\"middle\"");
+        else
+          Text(out, PlotLeft - 8, at + 4, TickLabel(m, e), " text-anchor=\"end\"");
+      }
+    });
+  };
+  lines(x, true);
+  lines(y, false);
   *out += "<rect x=\"" + Number(PlotLeft) + "\" y=\"" + Number(PlotTop) + "\" width=\"" +
           Number(PlotRight - PlotLeft) + "\" height=\"" + Number(PlotBottom - PlotTop) +
           "\" fill=\"none\" stroke=\"#333\"/>\n";
