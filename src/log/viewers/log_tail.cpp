@@ -1,0 +1,79 @@
+// The main window's log tail and the echo of stored lines.
+//
+// The tail shows the newest 35 lines of the memory ring, the newest at y = 672 and the others above
+// it up to y = 128, walking back through the slots from the write offset. Before the ring has
+// wrapped, rows above slot 0 are blank; after a wrap the walk goes on from slot 12,785, the last one.
+#include <cstring>
+
+#include "log/log.h"
+#include "log/viewers/viewers.h"
+
+namespace {
+
+constexpr int kTailRows = 35;
+constexpr int kTailChars = 80;
+constexpr int32_t kSlots = static_cast<int32_t>(MemoryLogSlots);
+// The write offset returns to 0 once it reaches this limit.
+constexpr uint32_t kWrapLimit = MemoryLogBytes - 2 * LogLineBytes;
+
+uint32_t g_echoOffset = 0;  // write offset up to which the lines have been echoed
+bool g_echoArea = false;    // whether g_echoOffset belongs to the area now held
+
+}  // namespace
+
+void RedrawLogTail() {
+  const uint8_t* area = MemoryLogArea();
+  const WsWindow main = WsMainWindow();
+  if (!area || !main) return;
+  const WsDc dc = WsGetDc(main);
+  if (!dc) return;
+  WsSelectObject(dc, WsStockObject(kWsFixedFont));
+  static const char kBlank[kTailChars + 1] =
+      "                                                                                ";
+  const bool wrapped = MemoryLogWrapped();
+  int32_t slot = static_cast<int32_t>(MemoryLogWriteOffset() / LogLineBytes) - 1;
+  for (int row = 0; row < kTailRows; ++row) {
+    const int32_t y = 672 - 16 * row;
+    if (slot < 0 && wrapped) slot = kSlots - 1;
+    if (slot < 0) {
+      WsTextOut(dc, 10, y, kBlank, kTailChars);
+    } else {
+      WsTextOut(dc, 10, y, reinterpret_cast<const char*>(area + static_cast<size_t>(slot) * LogLineBytes),
+                kTailChars);
+      --slot;
+    }
+  }
+  WsReleaseDc(main, dc);
+}
+
+void EchoNewLogLines(FILE* out) {
+  const uint8_t* area = MemoryLogArea();
+  if (!area) {
+    g_echoArea = false;
+    return;
+  }
+  if (!g_echoArea) {
+    // A ring obtained anew starts empty.
+    g_echoArea = true;
+    g_echoOffset = 0;
+  }
+  const uint32_t end = MemoryLogWriteOffset();
+  if (!MemoryLogWrapped() && end < g_echoOffset) g_echoOffset = 0;  // a new ring since the last call
+  char utf8[3 * kTailChars];
+  while (g_echoOffset != end) {
+    const char* line = reinterpret_cast<const char*>(area + g_echoOffset);
+    int length = kTailChars;
+    while (length > 0 && line[length - 1] == ' ') --length;
+    const size_t bytes = WsToUtf8(line, static_cast<size_t>(length), utf8);
+    std::fwrite(utf8, 1, bytes, out);
+    std::fputc('\n', out);
+    g_echoOffset += LogLineBytes;
+    if (g_echoOffset >= kWrapLimit) g_echoOffset = 0;
+  }
+  std::fflush(out);
+}
+
+void ResetLogEchoForTesting() {
+  g_echoOffset = 0;
+  g_echoArea = false;
+}

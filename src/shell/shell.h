@@ -1,0 +1,55 @@
+// The program: start-up, the main window and its dialogs, the command loop and the cancellation
+// poll. The program runs on one thread; the words of base/process_words.h tie the main window
+// procedure, the command loop and the running computation together.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "shell/platform/platform.h"
+
+// Geometry ---------------------------------------------------------------------------------------
+
+struct WindowPlace {
+  int32_t x, y, width, height;  // screen pixels
+};
+struct GeometryRow {
+  int32_t screenWidth, screenHeight;
+  WindowPlace main, log, algorithmHelp, programHelp;
+};
+constexpr int GeometryRows = 18;
+constexpr int DefaultScreenSizeIndex = 4;  // 1024 x 768
+extern const GeometryRow GeometryTable[GeometryRows];
+extern uint32_t ScreenSizeIndex;
+// The row whose screen matches width x height exactly, else the default row.
+uint32_t SelectScreenSizeIndex(int32_t width, int32_t height);
+
+// Main window ------------------------------------------------------------------------------------
+
+extern bool DiskLogChosen;  // set by the log-on-disk command, never cleared
+int64_t MainWindowProc(WsWindow window, uint32_t message, uint64_t first, int64_t second);
+// Shared by the six information dialogs: OK (1) and cancel (2) end the dialog.
+bool DialogProc(WsWindow dialog, uint32_t message, uint64_t first, int64_t second);
+
+// Command loop and poll -------------------------------------------------------------------------
+
+// The message record shared by the command loop and the poll; the exit code is the first parameter
+// of the last message taken into it.
+extern WsMessage LastMessage;
+// Runs until the program is to end; leaves RunStatus 1 and CommandCode 0.
+void CommandLoop();
+// The cancellation poll installed in the number library's hook.
+void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus);
+
+// Start-up ---------------------------------------------------------------------------------------
+
+// Registers the classes, creates and shows the main window, runs the start-up sequence and the
+// command loop; returns the exit code. The window system must be started.
+int ProgramEntry();
+// The opening log lines, the command loop, then the end of logging.
+void StartupSequence();
+
+// Starts the window system with options (nullptr: from standard input), runs the program and shuts
+// the window system down. In a headless run every stored log line is echoed as UTF-8 to
+// options->output (standard output when that is null). Returns the process exit code.
+int QuadrelMain(const PlatformOptions* options);

@@ -1,0 +1,114 @@
+// Program start-up: geometry, window classes, the main window, the opening log lines, the command
+// loop and the end of logging.
+#include <cstdio>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "base/process_words.h"
+#include "log/log.h"
+#include "log/viewers/viewers.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+
+namespace {
+
+FILE* g_echo = nullptr;  // headless runs echo every stored line here
+
+// After every stored line (and after a field dump): echo what is new, then repaint the log tail.
+void LogStored() {
+  if (g_echo) EchoNewLogLines(g_echo);
+  RedrawLogTail();
+}
+
+constexpr uint32_t kRedraw = kWsClassRedrawOnWidth | kWsClassRedrawOnHeight;
+
+void RegisterClasses() {
+  WsRegisterClass(
+      {"Quadrel", MainWindowProc, kRedraw, ExamIcon.name, kWsArrowCursor, kWsWhiteBrush, MenuEnglish});
+  WsRegisterClass({"HelpDisp", AlgorithmHelpProc, kRedraw, nullptr, kWsArrowCursor, kWsWhiteBrush, 0});
+  WsRegisterClass({"HelpDisp2", ProgramHelpProc, kRedraw, nullptr, kWsArrowCursor, kWsWhiteBrush, 0});
+  WsRegisterClass({"LogDisp", LogViewerProc, kRedraw, nullptr, kWsArrowCursor, kWsWhiteBrush, 0});
+}
+
+// What the user is told on standard error after the run when the log did not go where it should.
+void ReportLogTrouble(bool memoryMissing, bool diskMissing) {
+  if (memoryMissing && diskMissing) {
+    std::fputs("quadrel: neither the memory log nor the log file could be obtained; nothing was logged.\n",
+               stderr);
+  } else if (memoryMissing) {
+    std::fputs(
+        "quadrel: the memory log (1 MiB) could not be obtained; the lines went to the log file only.\n",
+        stderr);
+  } else if (diskMissing) {
+    std::fputs(
+        "quadrel: the log file could not be created in the current directory (not writable, or a file of\n"
+        "that name exists); the lines were kept in memory only.\n",
+        stderr);
+  }
+}
+
+bool g_memoryMissing = false;
+bool g_diskMissing = false;
+
+// Looks, before the log is closed, whether it went where it was asked to go.
+void NoteLogState() {
+  g_memoryMissing = MemoryLogArea() == nullptr;
+  g_diskMissing = !DiskLogOpen();
+}
+
+}  // namespace
+
+void StartupSequence() {
+  HelpLineCount[0] = HelpLineCount[1] = 37;
+  RequestMemoryLogging();
+  RequestDiskLogging();
+  StartLogging();  // "Storage logging enabeled", then "Disk logging enabeled" or "Disk-logging fails"
+  CurrentLanguage = LanguageEnglish;
+  LogWriter(54, 0);  // "Set language to English"
+  ReportProcessor();
+  LogWriter(15, 0);  // "Quadrel Program Version 3.0"
+  LogWriter(17, 0);  // the date line
+  LogWriter(31, 0);  // separator
+  RedrawLogTail();
+  CommandLoop();
+  NoteLogState();
+  EndLogging();
+}
+
+int ProgramEntry() {
+  ActionBusy = 0;
+  CurrentLanguage = LanguageEnglish;
+  DiskLogChosen = false;
+  LastMessage = WsMessage{};
+  ScreenSizeIndex = SelectScreenSizeIndex(WsScreenWidth(), WsScreenHeight());
+  RegisterQuadrelResources();
+  RegisterClasses();
+  const WindowPlace& place = GeometryTable[ScreenSizeIndex].main;
+  const WsWindow main =
+      WsCreateWindow(kWsExClientEdge | kWsExWindowEdge, "Quadrel", "Quadrel Program         ",
+                     kWsOverlappedWindow | kWsMaximize, place.x, place.y, place.width, place.height, 0, 0);
+  WsShowWindow(main, kWsShowDefault);
+  // Painted before the opening lines are drawn, so that the first paint does not wipe the tail.
+  WsUpdateWindow(main);
+  SetCancellationPoll(QuadrelPoll);
+  StartupSequence();
+  SetCancellationPoll(nullptr);
+  return static_cast<int>(LastMessage.first);
+}
+
+int QuadrelMain(const PlatformOptions* options) {
+  if (!PlatformStart(options)) {
+    std::fputs("quadrel: the window system could not be started.\n", stderr);
+    return 1;
+  }
+  AddFatalCleanup(PlatformRestoreTerminal);
+  g_echo = nullptr;
+  if (PlatformIsHeadless()) g_echo = options && options->output ? options->output : stdout;
+  SetLogRepaintHook(LogStored);
+  g_memoryMissing = g_diskMissing = false;
+  const int exitCode = ProgramEntry();
+  SetLogRepaintHook(nullptr);
+  PlatformShutdown();
+  ReportLogTrouble(g_memoryMissing, g_diskMissing);
+  return exitCode;
+}
