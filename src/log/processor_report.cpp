@@ -6,6 +6,7 @@
 // model 16-19, extended family 20-23 (four bits). The family adds the extended family when its
 // field is 15; the model adds 16 x the extended model when the family field is 6 or 15.
 #include <cstring>
+#include <initializer_list>
 
 #include "base/cpuid.h"
 #include "base/cycle_counter.h"
