@@ -136,6 +136,8 @@ TEST(ZelMod, AgreesWithGmpAcrossSizes) {
     shapes.push_back({s + 2, s});
     shapes.push_back({s, 1 + s / 2 > 40 ? s - 40 : 1});
   }
+  shapes.push_back({4100, 4090});
+  shapes.push_back({4101, 4101});
   int round = 0;
   for (const Shape& sh : shapes) {
     for (int rep = 0; rep < 3; ++rep, ++round) {
