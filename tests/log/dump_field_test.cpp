@@ -226,6 +226,30 @@ TEST_F(DumpTest, RandomValuesUpTo100000Digits) {
   }
 }
 
+int g_repaints = 0;
+void CountRepaint() {
+  ++g_repaints;
+}
+bool RefuseEverything(size_t) {
+  return true;
+}
+
+TEST_F(DumpTest, RepaintsAfterEveryLineAndOnceMore) {
+  uint32_t field[2] = {1, 5};
+  g_repaints = 0;
+  SetLogRepaintHook(CountRepaint);
+  Dump("x = %", field);
+  EXPECT_EQ(g_repaints, 2);
+}
+
+TEST_F(DumpTest, WithoutStorageThereIsNoDumpAndNothingLeaks) {
+  uint32_t field[2] = {1, 5};
+  SetPageBlockRefusalHook(RefuseEverything);
+  const std::vector<std::string> lines = Dump("x = %", field);
+  SetPageBlockRefusalHook(nullptr);
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(DumpTest, DumpTextSize) {
   struct {
     uint32_t limbs, bytes;
