@@ -11,6 +11,48 @@
 
 namespace {
 
+// x <- x + y and y <- x - y over 64-bit words, two carry chains in one pass. With ADX the sum runs
+// in the carry flag (adcx) and the difference in the overflow flag (adox), as x - y = ~(~x + y) with
+// the carry of ~x + y being the borrow of x - y; the loop counts with `loop`, which leaves both flags.
+inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
+#if defined(__x86_64__) && defined(__ADX__)
+  uint64_t u, v, t;
+  asm volatile(
+      "xor %k[u], %k[u]\n\t"  // clears CF and OF
+      "1:\n\t"
+      "mov (%[x]), %[u]\n\t"
+      "mov (%[y]), %[v]\n\t"
+      "mov %[u], %[t]\n\t"
+      "adcx %[v], %[t]\n\t"
+      "not %[u]\n\t"
+      "adox %[v], %[u]\n\t"
+      "not %[u]\n\t"
+      "mov %[t], (%[x])\n\t"
+      "mov %[u], (%[y])\n\t"
+      "lea 8(%[x]), %[x]\n\t"
+      "lea 8(%[y]), %[y]\n\t"
+      "loop 1b\n\t"
+      "setc %[c]\n\t"
+      "seto %[b]\n\t"
+      : [x] "+r"(x), [y] "+r"(y), [n] "+c"(words), [u] "=&r"(u), [v] "=&r"(v), [t] "=&r"(t),
+        [c] "=&r"(*carry), [b] "=&r"(*borrow)
+      :
+      : "cc", "memory");
+#else
+  uint8_t c = 0, b = 0;
+  for (uint64_t i = 0; i < 2 * words; i += 2) {
+    const uint64_t u = LoadLimbPair(x + i), v = LoadLimbPair(y + i);
+    uint64_t s, d;
+    c = AddCarry64(c, u, v, &s);
+    b = SubBorrow64(b, u, v, &d);
+    StoreLimbPair(x + i, s);
+    StoreLimbPair(y + i, d);
+  }
+  *carry = c;
+  *borrow = b;
+#endif
+}
+
 inline void Copy(uint32_t* dst, const uint32_t* src, uint32_t modDW) {
   std::memcpy(dst, src, (size_t{modDW} + 1) * 4);
 }
@@ -58,29 +100,19 @@ void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
 
   if (fa == 0 && fb == 0) {
     uint8_t carry = 0, borrow = 0;
-    uint64_t diffBits = 0;
-    uint32_t i = 0;
-    for (; i + 2 <= modDW; i += 2) {
-      const uint64_t u = LoadLimbPair(x + i), v = LoadLimbPair(y + i);
-      uint64_t s, d;
-      carry = AddCarry64(carry, u, v, &s);
-      borrow = SubBorrow64(borrow, u, v, &d);
-      diffBits |= d;
-      StoreLimbPair(x + i, s);
-      StoreLimbPair(y + i, d);
-    }
-    if (i < modDW) {
-      const uint32_t u = x[i], v = y[i];
+    const uint32_t words = modDW / 2;
+    if (words) ButterflyWords(x, y, words, &carry, &borrow);
+    if (modDW % 2) {
+      const uint32_t i = modDW - 1, u = x[i], v = y[i];
       carry = AddCarry32(carry, u, v, x + i);
       borrow = SubBorrow32(borrow, u, v, y + i);
-      diffBits |= y[i];
     }
     a[0] = modDW;
     b[0] = modDW;
     if (carry) AfterAddCarry(a, modDW);
     if (borrow)
       PlusOne(b, modDW);
-    else if (diffBits == 0)
+    else if (LimbsAreZero(y, modDW))  // a = b; any other difference shows in its first words
       b[0] = modDW | SsaMinFlag;
     return;
   }

@@ -97,6 +97,45 @@ void Negate(uint32_t* e, uint32_t modDW) {
   if (NegateInPlace(e + 1, modDW)) FinishNegative(e, modDW);
 }
 
+// Even ModDW: the same on W = ModDW / 2 words of 64 bits. x 2^c is the 2W-word number Y with
+// Y[w] = x[w - q] << r | x[w - q - 1] >> (64 - r) (q = c / 64, r = c mod 64); lo is Y[0 .. W), hi is
+// Y[W .. 2W), and one pass over w forms lo - hi (or hi - lo) along one borrow chain. hi ends in word
+// q, lo starts there. The scratch holds a copy of x.
+template <bool kHiMinusLo>
+void ShiftSubtractWords(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
+  uint32_t* x = e + 1;
+  const uint32_t W = modDW / 2, q = c / 64, r = c % 64;
+  uint32_t* S = scratch + 1;
+  for (uint32_t i = 0; i < W; ++i) StoreLimbPair(S + 2 * i, LoadLimbPair(x + 2 * i));
+  auto word = [S](uint32_t i) { return LoadLimbPair(S + 2 * i); };
+  auto funnel = [&](uint32_t i) {  // Y word from source word i, 1 <= i < W
+    return r == 0 ? word(i) : (word(i) << r) | (word(i - 1) >> (64 - r));
+  };
+  uint8_t borrow = 0;
+  uint64_t d;
+  // words 0 .. q-1: lo is 0, hi is Y[W + w] from source index W - q + w
+  for (uint32_t w = 0; w < q; ++w) {
+    const uint64_t hi = funnel(W - q + w);
+    borrow = kHiMinusLo ? SubBorrow64(borrow, hi, 0, &d) : SubBorrow64(borrow, 0, hi, &d);
+    StoreLimbPair(x + 2 * w, d);
+  }
+  // word q: lo = x[0] << r, hi = x[W-1] >> (64 - r)
+  {
+    const uint64_t lo = word(0) << r;
+    const uint64_t hi = r == 0 ? 0 : word(W - 1) >> (64 - r);
+    borrow = kHiMinusLo ? SubBorrow64(borrow, hi, lo, &d) : SubBorrow64(borrow, lo, hi, &d);
+    StoreLimbPair(x + 2 * q, d);
+  }
+  // words q+1 .. W-1: hi is 0
+  for (uint32_t w = q + 1; w < W; ++w) {
+    const uint64_t lo = funnel(w - q);
+    borrow = kHiMinusLo ? SubBorrow64(borrow, 0, lo, &d) : SubBorrow64(borrow, lo, 0, &d);
+    StoreLimbPair(x + 2 * w, d);
+  }
+  e[0] = modDW;
+  if (borrow) FinishNegative(e, modDW);
+}
+
 }  // namespace
 
 void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
@@ -120,6 +159,10 @@ void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
   }
   if (c == n) {
     Negate(e, modDW);
+    return;
+  }
+  if (modDW % 2 == 0) {
+    ShiftSubtractWords<false>(e, c, scratch, modDW);
     return;
   }
   const uint32_t q = c / 32, r = c % 32;
@@ -152,6 +195,10 @@ void MulPow2Wide(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
     return;
   }
   if (cLow == n) return;
+  if (modDW % 2 == 0) {
+    ShiftSubtractWords<true>(e, cLow, scratch, modDW);
+    return;
+  }
   const uint32_t q = cLow / 32, r = cLow % 32;
   const uint32_t* S = GuardedCopy(x, scratch, modDW);
   e[0] = modDW;

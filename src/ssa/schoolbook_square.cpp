@@ -10,46 +10,97 @@ namespace {
 
 constexpr uint32_t kMaxStackWords = 512;
 
-inline void SquareWords(const uint64_t* a, uint32_t words, uint32_t* t, uint32_t count) {
+// Column w of the square of a[0 .. words), added to the carried accumulator (c0, c1, c2); the low
+// word of the column is returned and the accumulator moves down one word.
+__attribute__((always_inline)) inline uint64_t Column(const uint64_t* a, uint32_t words, uint32_t w,
+                                                      uint64_t& c0, uint64_t& c1, uint64_t& c2) {
   using u128 = unsigned __int128;
-  uint64_t c0 = 0, c1 = 0, c2 = 0;  // carried accumulator
-  const uint32_t outWords = count;  // 2 * count limbs
-  for (uint32_t w = 0; w < outWords; ++w) {
-    uint64_t t0 = 0, t1 = 0, t2 = 0;
-    const uint32_t iStart = w >= words ? w - words + 1 : 0;
-    for (uint32_t i = iStart; 2 * i < w; ++i) {
-      const u128 p = static_cast<u128>(a[i]) * a[w - i];
-      uint8_t c = AddCarry64(0, t0, static_cast<uint64_t>(p), &t0);
-      c = AddCarry64(c, t1, static_cast<uint64_t>(p >> 64), &t1);
-      t2 += c;
-    }
-    t2 = (t2 << 1) | (t1 >> 63);
-    t1 = (t1 << 1) | (t0 >> 63);
-    t0 <<= 1;
-    if (w % 2 == 0 && w / 2 < words) {
-      const u128 p = static_cast<u128>(a[w / 2]) * a[w / 2];
-      uint8_t c = AddCarry64(0, t0, static_cast<uint64_t>(p), &t0);
-      c = AddCarry64(c, t1, static_cast<uint64_t>(p >> 64), &t1);
-      t2 += c;
-    }
-    uint8_t c = AddCarry64(0, c0, t0, &c0);
-    c = AddCarry64(c, c1, t1, &c1);
-    c2 += t2 + c;
-    StoreLimbPair(t + 2 * w, c0);
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+  uint64_t t0 = 0, t1 = 0, t2 = 0;
+  const uint32_t iStart = w >= words ? w - words + 1 : 0;
+#pragma GCC unroll 32
+  for (uint32_t i = iStart; 2 * i < w; ++i) {
+    const u128 p = static_cast<u128>(a[i]) * a[w - i];
+    const u128 sum = (static_cast<u128>(t1) << 64 | t0) + p;
+    t2 += sum < p;
+    t0 = static_cast<uint64_t>(sum);
+    t1 = static_cast<uint64_t>(sum >> 64);
   }
+  t2 = (t2 << 1) | (t1 >> 63);
+  t1 = (t1 << 1) | (t0 >> 63);
+  t0 <<= 1;
+  if (w % 2 == 0 && w / 2 < words) {
+    const u128 p = static_cast<u128>(a[w / 2]) * a[w / 2];
+    const u128 sum = (static_cast<u128>(t1) << 64 | t0) + p;
+    t2 += sum < p;
+    t0 = static_cast<uint64_t>(sum);
+    t1 = static_cast<uint64_t>(sum >> 64);
+  }
+  const u128 low = (static_cast<u128>(c1) << 64 | c0) + (static_cast<u128>(t1) << 64 | t0);
+  c2 += t2 + (low < (static_cast<u128>(t1) << 64 | t0));
+  const uint64_t out = static_cast<uint64_t>(low);
+  c0 = static_cast<uint64_t>(low >> 64);
+  c1 = c2;
+  c2 = 0;
+  return out;
+}
+
+// The square of count limbs as 64-bit words: the product has 2 count limbs, count words.
+__attribute__((always_inline)) inline void SquareWords(const uint64_t* a, uint32_t words, uint32_t* t,
+                                                       uint32_t count) {
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+  for (uint32_t w = 0; w < count; ++w) StoreLimbPair(t + 2 * w, Column(a, words, w, c0, c1, c2));
+}
+
+inline void LoadWords(const uint32_t* a, uint64_t* words, uint32_t count) {
+  const uint32_t n = (count + 1) / 2;
+  for (uint32_t i = 0; i + 1 < n; ++i) words[i] = LoadLimbPair(a + 2 * i);
+  words[n - 1] = count % 2 ? a[count - 1] : LoadLimbPair(a + count - 2);
+}
+
+// The element sizes of the inner level and of the small outer elements, with every loop unrolled.
+template <uint32_t kCount>
+void SquareFixedCount(const uint32_t* a, uint32_t* t) {
+  constexpr uint32_t kWords = (kCount + 1) / 2;
+  uint64_t words[kWords];
+  LoadWords(a, words, kCount);
+  uint64_t c0 = 0, c1 = 0, c2 = 0;
+#pragma GCC unroll 128
+  for (uint32_t w = 0; w < kCount; ++w) StoreLimbPair(t + 2 * w, Column(words, kWords, w, c0, c1, c2));
 }
 
 }  // namespace
 
 void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
+  switch (count) {
+    case 12:
+      return SquareFixedCount<12>(a, t);
+    case 14:
+      return SquareFixedCount<14>(a, t);
+    case 18:
+      return SquareFixedCount<18>(a, t);
+    case 22:
+      return SquareFixedCount<22>(a, t);
+    case 26:
+      return SquareFixedCount<26>(a, t);
+    case 34:
+      return SquareFixedCount<34>(a, t);
+    case 36:
+      return SquareFixedCount<36>(a, t);
+    case 42:
+      return SquareFixedCount<42>(a, t);
+    case 51:
+      return SquareFixedCount<51>(a, t);
+    case 52:
+      return SquareFixedCount<52>(a, t);
+    case 55:
+      return SquareFixedCount<55>(a, t);
+    default:
+      break;
+  }
   const uint32_t words = (count + 1) / 2;
   uint64_t stackWords[kMaxStackWords];
   if (words <= kMaxStackWords) {
-    for (uint32_t i = 0; i + 1 < words; ++i) stackWords[i] = LoadLimbPair(a + 2 * i);
-    stackWords[words - 1] = count % 2 ? a[count - 1] : LoadLimbPair(a + count - 2);
+    LoadWords(a, stackWords, count);
     SquareWords(stackWords, words, t, count);
     return;
   }

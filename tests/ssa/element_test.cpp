@@ -11,7 +11,7 @@ namespace {
 
 using namespace ssatest;
 
-constexpr uint32_t kSizes[] = {3, 4, 5, 12, 51, 64};
+constexpr uint32_t kSizes[] = {3, 4, 5, 12, 22, 51, 64};
 
 struct Fixture : ::testing::Test {
   uint64_t seed = qtest::TestSeed();

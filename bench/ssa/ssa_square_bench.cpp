@@ -1,0 +1,68 @@
+// SsaSquare beside GMP's mpn_sqr on the same operand; the counter "ratio" is our time over GMP's.
+#include <benchmark/benchmark.h>
+#include <gmp.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ssa/ssa.h"
+
+namespace {
+
+struct Operand {
+  std::vector<uint32_t> input, result;
+  std::vector<mp_limb_t> limbs, square;
+  explicit Operand(uint32_t bits) {
+    const uint32_t n = bits / 32;
+    input.assign(1 + n, 0);
+    input[0] = n;
+    std::mt19937_64 rng(bits);
+    for (uint32_t i = 1; i <= n; ++i) input[i] = static_cast<uint32_t>(rng());
+    input[n] |= 0x8000'0000u;
+    result.assign(1 + 2 * n, 0);
+    result[0] = 2 * n;
+    limbs.assign((n + 1) / 2, 0);
+    for (uint32_t i = 0; i < n; ++i) limbs[i / 2] |= static_cast<mp_limb_t>(input[1 + i]) << (32 * (i % 2));
+    square.assign(2 * limbs.size(), 0);
+  }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Best of a few timed runs of each, so that a loaded machine distorts the ratio less.
+void BM_SsaSquare(benchmark::State& state) {
+  Operand op(static_cast<uint32_t>(state.range(0)));
+  double bestOurs = 1e30, bestGmp = 1e30;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    uint32_t status = 0;
+    SsaSquare(&status, op.result.data(), op.input.data(), 0);
+    auto t1 = std::chrono::steady_clock::now();
+    mpn_sqr(op.square.data(), op.limbs.data(), static_cast<mp_size_t>(op.limbs.size()));
+    auto t2 = std::chrono::steady_clock::now();
+    if (status != 0) state.SkipWithError("SsaSquare failed");
+    bestOurs = std::min(bestOurs, Seconds(t1 - t0));
+    bestGmp = std::min(bestGmp, Seconds(t2 - t1));
+    state.SetIterationTime(Seconds(t1 - t0));
+  }
+  state.counters["ours_ms"] = bestOurs * 1e3;
+  state.counters["gmp_ms"] = bestGmp * 1e3;
+  state.counters["ratio"] = bestOurs / bestGmp;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SsaSquare)
+    ->Arg(1'048'576)
+    ->Arg(8'388'608)
+    ->Arg(33'554'432)
+    ->Arg(134'217'728)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+BENCHMARK_MAIN();
