@@ -100,13 +100,10 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
-    ResetLogForTesting();
-    ResetViewersForTesting();
     g_clockReadings = 0;
     SetLocalTimeSource(SteppingClock);
     SetPageBlockRefusalHook(nullptr);
     SetRunObserver(nullptr);
-    CalcReturnCode = 0;
   }
   void TearDown() override {
     SetRunObserver(nullptr);
@@ -117,7 +114,11 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
+  // One run of the program as a fresh process would make it.
   ProgramRun Run(const std::string& script, int32_t screenWidth = 1024, int32_t screenHeight = 768) {
+    ResetLogForTesting();
+    ResetViewersForTesting();
+    CalcReturnCode = 0;
     FILE* in = std::tmpfile();
     FILE* out = std::tmpfile();
     FILE* errors = std::tmpfile();
