@@ -221,6 +221,7 @@ TEST(ReadLog, TellsEmptyForeignAndCycleLessFilesApart) {
       {"only start-up lines", startUp, ReadResult::NoCycleLine, 0},
       {"only the marker", MarkerRecord(), ReadResult::NotALog, 0},
       {"the marker first", MarkerRecord() + cycle, ReadResult::Ok, 1},
+      {"the marker as a text line first", MarkerRecord().substr(0, 80) + "\r\n" + cycle, ReadResult::Ok, 1},
       {"LF line ends", unixLineEnds, ReadResult::Ok, 1},
       {"no line end at the end", startUp + cycle.substr(0, 80), ReadResult::Ok, 1},
       {"a last line cut short", startUp + cycle + cycle.substr(0, 40), ReadResult::Ok, 1},
