@@ -97,42 +97,75 @@ void Negate(uint32_t* e, uint32_t modDW) {
   if (NegateInPlace(e + 1, modDW)) FinishNegative(e, modDW);
 }
 
-// Even ModDW: the same on W = ModDW / 2 words of 64 bits. x 2^c is the 2W-word number Y with
-// Y[w] = x[w - q] << r | x[w - q - 1] >> (64 - r) (q = c / 64, r = c mod 64); lo is Y[0 .. W), hi is
-// Y[W .. 2W), and one pass over w forms lo - hi (or hi - lo) along one borrow chain. hi ends in word
-// q, lo starts there. The scratch holds a copy of x.
+// Even ModDW: the same on W = ModDW / 2 words of 64 bits, in place and without a carry chain. x 2^c
+// is the 2W-word number Y with Y[w] = x[w - q] << r | x[w - q - 1] >> (64 - r) (q = c / 64,
+// r = c mod 64); lo is Y[0 .. W), which is x shifted up by q words and r bits (zero below word q),
+// hi is Y[W .. W + q], which comes from the top q + 1 words of x. hi goes to the scratch first; lo is
+// then shifted in place from the top down (each word reads only words below it). Below word q the
+// difference is 0 - hi = ~hi + 1, whose borrow is 1 unless hi is 0, and above word q a borrow only
+// runs until the first non-zero word; so apart from word q every word takes one shift or one NOT.
+// hi - lo mirrors it: hi is copied, lo is negated.
+inline uint64_t Word(const uint32_t* limbs, uint32_t i) {
+  return LoadLimbPair(limbs + 2 * i);
+}
+inline void SetWord(uint32_t* limbs, uint32_t i, uint64_t v) {
+  StoreLimbPair(limbs + 2 * i, v);
+}
+
+// Adds 1 at word 0 of a words-long number, stopping at the first word that takes it; the carry out.
+inline bool IncrementWords(uint32_t* limbs, uint32_t words) {
+  for (uint32_t i = 0; i < words; ++i) {
+    const uint64_t v = Word(limbs, i) + 1;
+    SetWord(limbs, i, v);
+    if (v != 0) return false;
+  }
+  return true;
+}
+
 template <bool kHiMinusLo>
 void ShiftSubtractWords(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
   uint32_t* x = e + 1;
   const uint32_t W = modDW / 2, q = c / 64, r = c % 64;
-  uint32_t* S = scratch + 1;
-  for (uint32_t i = 0; i < W; ++i) StoreLimbPair(S + 2 * i, LoadLimbPair(x + 2 * i));
-  auto word = [S](uint32_t i) { return LoadLimbPair(S + 2 * i); };
-  auto funnel = [&](uint32_t i) {  // Y word from source word i, 1 <= i < W
-    return r == 0 ? word(i) : (word(i) << r) | (word(i - 1) >> (64 - r));
-  };
-  uint8_t borrow = 0;
-  uint64_t d;
-  // words 0 .. q-1: lo is 0, hi is Y[W + w] from source index W - q + w
-  for (uint32_t w = 0; w < q; ++w) {
-    const uint64_t hi = funnel(W - q + w);
-    borrow = kHiMinusLo ? SubBorrow64(borrow, hi, 0, &d) : SubBorrow64(borrow, 0, hi, &d);
-    StoreLimbPair(x + 2 * w, d);
+  uint32_t* H = scratch + 1;  // hi, q + 1 words
+
+  // hi[w] = Y[W + w] from source words W - q + w and W - q + w - 1; hi[q] holds x's top r bits
+  if (r == 0) {
+    for (uint32_t w = 0; w < q; ++w) SetWord(H, w, Word(x, W - q + w));
+    SetWord(H, q, 0);
+  } else {
+    for (uint32_t w = 0; w < q; ++w)
+      SetWord(H, w, (Word(x, W - q + w) << r) | (Word(x, W - q + w - 1) >> (64 - r)));
+    SetWord(H, q, Word(x, W - 1) >> (64 - r));
   }
-  // word q: lo = x[0] << r, hi = x[W-1] >> (64 - r)
-  {
-    const uint64_t lo = word(0) << r;
-    const uint64_t hi = r == 0 ? 0 : word(W - 1) >> (64 - r);
-    borrow = kHiMinusLo ? SubBorrow64(borrow, hi, lo, &d) : SubBorrow64(borrow, lo, hi, &d);
-    StoreLimbPair(x + 2 * q, d);
+  // lo in place, from the top down; loLow is lo's word q
+  if (r == 0) {
+    for (uint32_t w = W - 1; w > q; --w) SetWord(x, w, Word(x, w - q));
+  } else {
+    for (uint32_t w = W - 1; w > q; --w)
+      SetWord(x, w, (Word(x, w - q) << r) | (Word(x, w - q - 1) >> (64 - r)));
   }
-  // words q+1 .. W-1: hi is 0
-  for (uint32_t w = q + 1; w < W; ++w) {
-    const uint64_t lo = funnel(w - q);
-    borrow = kHiMinusLo ? SubBorrow64(borrow, 0, lo, &d) : SubBorrow64(borrow, lo, 0, &d);
-    StoreLimbPair(x + 2 * w, d);
-  }
+  const uint64_t loLow = Word(x, 0) << r;
+
   e[0] = modDW;
+  bool borrow;
+  if (!kHiMinusLo) {
+    // words below q: 0 - hi
+    for (uint32_t w = 0; w < q; ++w) SetWord(x, w, ~Word(H, w));
+    borrow = q != 0 && !IncrementWords(x, q);
+    uint64_t d;
+    borrow = SubBorrow64(borrow, loLow, Word(H, q), &d);
+    SetWord(x, q, d);
+    if (borrow) borrow = DecrementLimbs(x + 2 * (q + 1), 2 * (W - q - 1));
+  } else {
+    for (uint32_t w = 0; w < q; ++w) SetWord(x, w, Word(H, w));
+    uint64_t d;
+    const bool b = SubBorrow64(0, Word(H, q), loLow, &d);
+    SetWord(x, q, d);
+    // words above q: 0 - lo - b, that is ~lo + 1 - b
+    for (uint32_t w = q + 1; w < W; ++w) SetWord(x, w, ~Word(x, w));
+    // 0 - lo - 1 always borrows (with no words above q the borrow is b itself)
+    borrow = b || (q + 1 < W && !IncrementWords(x + 2 * (q + 1), W - q - 1));
+  }
   if (borrow) FinishNegative(e, modDW);
 }
 
