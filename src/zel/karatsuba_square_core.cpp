@@ -47,14 +47,61 @@ inline bool Cancelled(uint32_t h) {
   return RunStatus != 0;
 }
 
+// Levels up to this size run as fixed-size code: loops unrolled, calls inlined.
+constexpr uint32_t kFixedLevels = 32;
+
 // pos is the position of a[0] in the operand array that the marker refers to.
-void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos, uint32_t marker) {
-  if (n == 4) {
+template <uint32_t N>
+[[gnu::always_inline]] inline void SquareFixed(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t pos,
+                                               uint32_t marker) {
+  if constexpr (N == 4) {
     if (pos > marker) {
-      kt::Zero(r, 8);
+      StoreLimbPair(r, 0), StoreLimbPair(r + 2, 0), StoreLimbPair(r + 4, 0), StoreLimbPair(r + 6, 0);
       return;
     }
     SquareBase4(a, r);
+  } else {
+    if (pos > marker) return;
+    constexpr uint32_t h = N / 2;
+    SquareFixed<h>(a, r, w + 3 * h, pos, marker);
+    SquareFixed<h>(a + h, r + N, w + 3 * h, pos + h, marker);
+    uint32_t* x = w;
+    uint32_t* x2 = w + h;
+    const uint32_t c = kt::AddFixed<h>(x, a, a + h);
+    SquareFixed<h>(x, x2, w + (c ? 4 : 3) * h, 0, TopMarkerNone);
+    uint32_t e = 0;
+    if (c) {
+      e = 1 + kt::AddFixed<h>(x2 + h, x2 + h, x);
+      e += kt::AddFixed<h>(x2 + h, x2 + h, x);
+    }
+    e -= kt::SubFixed<N>(x2, x2, r);
+    e -= kt::SubFixed<N>(x2, x2, r + N);
+    const uint32_t carry = kt::AddFixed<N>(r + h, r + h, x2);
+    kt::AddSmall(r + 3 * h, h, e + carry);
+  }
+}
+
+[[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos,
+                                   uint32_t marker) {
+  switch (n) {
+    case 4:
+      SquareFixed<4>(a, r, w, pos, marker);
+      break;
+    case 8:
+      SquareFixed<8>(a, r, w, pos, marker);
+      break;
+    case 16:
+      SquareFixed<16>(a, r, w, pos, marker);
+      break;
+    default:
+      SquareFixed<32>(a, r, w, pos, marker);
+      break;
+  }
+}
+
+void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos, uint32_t marker) {
+  if (n <= kFixedLevels) {
+    SquareSmall(a, r, w, n, pos, marker);
     return;
   }
   if (pos > marker) return;
@@ -64,12 +111,11 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t
   SquareRec(a + h, r + n, w + 3 * h, h, pos + h, marker);  // r[n, 2n) = a1²
   uint32_t* x = w;                                         // h limbs: a0 + a1 (mod B^h)
   uint32_t* x2 = w + h;  // 2h limbs: x², then (a0 + a1)² − a0² − a1²
-  uint32_t c = kt::Add(x, a, a + h, h);
+  const uint32_t c = kt::Add(x, a, a + h, h);
+  // the sum square works above x2, one half further up when c = 1
+  SquareRec(x, x2, w + (c ? 4 : 3) * h, h, 0, TopMarkerNone);
   uint32_t e = 0;  // digit of weight B^(2h) above x2
-  if (c == 0) {
-    SquareRec(x, x2, w + 3 * h, h, 0, TopMarkerNone);
-  } else {
-    SquareRec(x, x2, w + 4 * h, h, 0, TopMarkerNone);
+  if (c) {
     // (x + B^h)² = x² + 2x·B^h + B^(2h)
     e = 1 + kt::Add(x2 + h, x2 + h, x, h);
     e += kt::Add(x2 + h, x2 + h, x, h);
@@ -77,7 +123,7 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t
   e -= kt::Sub(x2, x2, r, n);
   e -= kt::Sub(x2, x2, r + n, n);
   // r += 2·a0·a1·B^h
-  uint32_t carry = kt::Add(r + h, r + h, x2, n);
+  const uint32_t carry = kt::Add(r + h, r + h, x2, n);
   kt::AddSmall(r + 3 * h, h, e + carry);
 }
 

@@ -131,4 +131,31 @@ inline void Zero(uint32_t* d, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = 0;
 }
 
+// Fixed-size passes for the small recursion levels: N limbs (even), unrolled into one carry chain.
+template <size_t N>
+inline uint32_t AddFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
+  static_assert(N % 2 == 0);
+  uint8_t c = 0;
+#pragma GCC unroll 64
+  for (size_t i = 0; i < N; i += 2) {
+    uint64_t s;
+    c = AddCarry64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  return c;
+}
+
+template <size_t N>
+inline uint32_t SubFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
+  static_assert(N % 2 == 0);
+  uint8_t c = 0;
+#pragma GCC unroll 64
+  for (size_t i = 0; i < N; i += 2) {
+    uint64_t s;
+    c = SubBorrow64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  return c;
+}
+
 }  // namespace kt
