@@ -2,6 +2,7 @@
 
 #include <expat.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,9 +97,25 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
     execv(args[0], args.data());
     _exit(127);
   }
+  // A program that hangs is stopped after two minutes, so that a fault shows as a failure rather
+  // than as the whole test run's timeout.
   RunResult result;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  bool exited = false;
+  for (int waited = 0; pid > 0 && waited < 120000; waited += 10) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      exited = true;
+      break;
+    }
+    if (done < 0) break;
+    usleep(10000);
+  }
+  if (pid > 0 && !exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (exited && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.out = ReadFileBytes(out);
   result.err = ReadFileBytes(err);
   std::remove(in.c_str()), std::remove(out.c_str()), std::remove(err.c_str());

@@ -40,7 +40,7 @@ bool FileExists(const std::string& path);
 
 // Runs a program in `directory` with `input` on its standard input and collects what it writes.
 struct RunResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
+  int status = -1;  // exit status, or -1 when it did not exit normally or was stopped after 2 minutes
   std::string out, err;
 };
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& directory,
