@@ -53,8 +53,20 @@ inline const WsDialogButton kDialogButtons[] = {{1, "OK", 72, 76, 50, 14, true}}
 inline const WsDialogResource kDialogs[] = {
     {kTestDialog, "  About  ", 47, 20, 200, 100, kDialogTexts, 1, kDialogButtons, 1}};
 
+// With gClickOkOnOpen the dialog, once its own loop runs, keeps the screen and clicks its OK button.
+inline bool gClickOkOnOpen = false;
+inline std::string gDialogScreen;
+
 inline bool TestDialogProc(WsWindow dialog, uint32_t message, uint64_t first, int64_t) {
   gSeen.push_back({dialog, message, first, 0});
+  if (message == kWsInitDialog && gClickOkOnOpen) WsPostMessage(dialog, kWsUser, 0, 0);
+  if (message == kWsUser) {
+    gDialogScreen = WsComposeScreen();
+    int col, row, cols;
+    WsDialogButtonCells(*WsFind(dialog), 0, &col, &row, &cols);
+    WsInputMouse(WsMouse::kPress, col + 1, row);
+    return true;
+  }
   if (message == kWsCommand && (first == 1 || first == 2)) {
     WsEndDialog(dialog, static_cast<int64_t>(first));
     return true;
@@ -156,6 +168,8 @@ class PlatformTest : public ::testing::Test {
     gDialogResults.clear();
     gCommandAtPoll.clear();
     gPolls = 10;
+    gClickOkOnOpen = false;
+    gDialogScreen.clear();
   }
   WsWindow CreateMain(bool maximized = true, int w = 725, int h = 738) {
     WsWindow main = WsCreateWindow(kWsExClientEdge | kWsExWindowEdge, "TestMain", "Test Program",

@@ -1,0 +1,123 @@
+// The headless script: command numbers, key names, window words, events at the k-th cancellation
+// poll, a bad line, lines read only while the program waits, and the end of the input.
+#include "platform_fixture.h"
+
+namespace ptest {
+namespace {
+
+using Script = PlatformTest;
+
+std::vector<std::pair<uint32_t, uint64_t>> Inputs(WsWindow w) {
+  std::vector<std::pair<uint32_t, uint64_t>> out;
+  for (auto& s : gSeen)
+    if (s.window == w && (s.message == kWsCommand || s.message == kWsKeyDown || s.message == kWsClose))
+      out.push_back({s.message, s.first});
+  return out;
+}
+
+TEST_F(Script, CommandsAndKeysReachTheMainWindowAndTheEndClosesIt) {
+  Start("# a comment\n\n31\n  key pagedown up a shift+b f5 \n32\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom},
+                                          {kWsKeyDown, kWsKeyPageDown},
+                                          {kWsKeyDown, kWsKeyArrowUp},
+                                          {kWsKeyDown, 'A'},
+                                          {kWsKeyDown, 'B'},
+                                          {kWsKeyDown, kWsKeyF1 + 4},
+                                          {kWsCommand, kMarked},
+                                          {kWsClose, 0}}));
+  EXPECT_EQ(Errors(), "");
+  // Each command first opened its popup, as a user's choice does.
+  int openings = 0;
+  for (auto& s : gSeen) openings += s.message == kWsMenuOpening;
+  EXPECT_EQ(openings, 2);
+}
+
+TEST_F(Script, ABadLineGetsOneErrorNamingItAndIsSkipped) {
+  Start("frobnicate\n31\nkey sideways\npoll 0 31\nresize main 10\n999\nclose NoSuchClass\n32 33\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(Errors(),
+            "script line 1: unknown event word 'frobnicate'\n"
+            "script line 3: unknown key name 'sideways'\n"
+            "script line 4: poll needs a count of 1 or more and an event\n"
+            "script line 5: resize needs a window name, a width and a height in pixels\n"
+            "script line 6: no menu entry has command 999\n"
+            "script line 7: no window 'NoSuchClass'\n"
+            "script line 8: a command number stands alone on its line\n");
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsClose, 0}}));
+}
+
+TEST_F(Script, AnEventIsDeliveredAtTheKthPollFromNowAndNoLineIsReadDuringTheComputation) {
+  // The third poll of the computation sees 31; the following line 32 waits until the computation
+  // is over, although every poll looks at the queue.
+  Start("poll 3 31\n25\n32\npoll 2 close main\n25\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(gCommandAtPoll.size(), 20u);
+  std::vector<int> first(gCommandAtPoll.begin(), gCommandAtPoll.begin() + 10);
+  EXPECT_EQ(first, (std::vector<int>{0, 0, static_cast<int>(kZoom), 0, 0, 0, 0, 0, 0, 0}));
+  using P = std::pair<uint32_t, uint64_t>;
+  auto inputs = Inputs(main);
+  ASSERT_GE(inputs.size(), 4u);
+  EXPECT_EQ(inputs[2], P(kWsCommand, kMarked)) << "read after the first computation ended";
+  // In the second computation the close at its 2nd poll destroys the main window there.
+  EXPECT_FALSE(WsIsWindow(main));
+  int closeAt = -1;
+  for (size_t i = 0; i < gSeen.size(); ++i)
+    if (gSeen[i].message == kWsClose) closeAt = static_cast<int>(i);
+  EXPECT_GE(closeAt, 0);
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Script, PollsCountFromTheLineNotFromTheStart) {
+  // Two computations; the event is read between them and so falls into the second one.
+  Start("25\npoll 4 31\n25\n");
+  gPolls = 5;
+  CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(gCommandAtPoll, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, static_cast<int>(kZoom), 0}));
+}
+
+TEST_F(Script, WindowWordsCloseFocusResizeAndPrintTheScreen) {
+  Start(
+      "21\nresize TestViewer 400 200\nfocus main\nkey home\nfocus TestViewer\nkey end\nscreen\nclose\n"
+      "key end\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  std::vector<uint32_t> viewerMessages;
+  WsWindow viewer = 0;
+  for (auto& s : gSeen)
+    if (s.window != main && s.message == kWsCreate) viewer = s.window;
+  ASSERT_NE(viewer, 0u);
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(viewer), (std::vector<P>{{kWsKeyDown, kWsKeyEnd}, {kWsClose, 0}}));
+  auto mainInputs = Inputs(main);
+  EXPECT_EQ(mainInputs[1], P(kWsKeyDown, kWsKeyHome));
+  EXPECT_EQ(mainInputs[2], P(kWsKeyDown, kWsKeyEnd))
+      << "after the viewer closed, the main window has the focus";
+  int64_t size = -1;
+  for (auto& s : gSeen)
+    if (s.window == viewer && s.message == kWsSize) size = s.second;
+  EXPECT_EQ(WsSizeHeight(size), (200 / 16 - 2) * 16);
+  std::string out = Output();
+  EXPECT_EQ(out.rfind("--- screen 128x48 ---\n", 0), 0u) << out;
+  EXPECT_NE(out.find("╔═ Viewer ═"), std::string::npos) << out;
+  EXPECT_NE(out.find("--- end of screen ---\n"), std::string::npos);
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Script, AGrayedEntryIsNotChosenAndTheScriptGoesOn) {
+  Start("22\n31\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsClose, 0}}));
+  EXPECT_EQ(Errors(), "script line 1: menu entry 22 is grayed; not chosen\n");
+}
+
+}  // namespace
+}  // namespace ptest
