@@ -16,10 +16,14 @@ namespace {
 // the carry of ~x + y being the borrow of x - y; the loop counts with `loop`, which leaves both flags.
 inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
 #if defined(__x86_64__) && defined(__ADX__)
-  uint64_t u, v, t;
+  // Two words a turn; an odd first word goes alone. The parity test comes before the flags are
+  // cleared, and nothing after that writes a flag except the two chains.
+  uint64_t u, v, t, pairs = words / 2;
+  const uint64_t odd = words & 1;
   asm volatile(
+      "test %[odd], %[odd]\n\t"
+      "jz 3f\n\t"
       "xor %k[u], %k[u]\n\t"  // clears CF and OF
-      "1:\n\t"
       "mov (%[x]), %[u]\n\t"
       "mov (%[y]), %[v]\n\t"
       "mov %[u], %[t]\n\t"
@@ -31,12 +35,38 @@ inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* ca
       "mov %[u], (%[y])\n\t"
       "lea 8(%[x]), %[x]\n\t"
       "lea 8(%[y]), %[y]\n\t"
-      "loop 1b\n\t"
+      "jrcxz 5f\n\t"
+      "jmp 4f\n\t"
+      "3:\n\t"
+      "xor %k[u], %k[u]\n\t"
+      "4:\n\t"
+      "mov (%[x]), %[u]\n\t"
+      "mov (%[y]), %[v]\n\t"
+      "mov %[u], %[t]\n\t"
+      "adcx %[v], %[t]\n\t"
+      "not %[u]\n\t"
+      "adox %[v], %[u]\n\t"
+      "not %[u]\n\t"
+      "mov %[t], (%[x])\n\t"
+      "mov %[u], (%[y])\n\t"
+      "mov 8(%[x]), %[u]\n\t"
+      "mov 8(%[y]), %[v]\n\t"
+      "mov %[u], %[t]\n\t"
+      "adcx %[v], %[t]\n\t"
+      "not %[u]\n\t"
+      "adox %[v], %[u]\n\t"
+      "not %[u]\n\t"
+      "mov %[t], 8(%[x])\n\t"
+      "mov %[u], 8(%[y])\n\t"
+      "lea 16(%[x]), %[x]\n\t"
+      "lea 16(%[y]), %[y]\n\t"
+      "loop 4b\n\t"
+      "5:\n\t"
       "setc %[c]\n\t"
       "seto %[b]\n\t"
-      : [x] "+r"(x), [y] "+r"(y), [n] "+c"(words), [u] "=&r"(u), [v] "=&r"(v), [t] "=&r"(t),
+      : [x] "+r"(x), [y] "+r"(y), [n] "+c"(pairs), [u] "=&r"(u), [v] "=&r"(v), [t] "=&r"(t),
         [c] "=&r"(*carry), [b] "=&r"(*borrow)
-      :
+      : [odd] "r"(odd)
       : "cc", "memory");
 #else
   uint8_t c = 0, b = 0;
