@@ -133,6 +133,23 @@ TEST_F(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
   }
 }
 
+// A result field shorter than the square receives the square cut to its length.
+TEST_F(SsaSquareQuick, ResultCutToItsLength) {
+  auto input = qtest::MakeField(40);
+  for (uint32_t i = 1; i <= 40; ++i) input[i] = static_cast<uint32_t>(rng());
+  for (uint32_t length : {1u, 3u, 41u, 79u}) {
+    auto result = qtest::MakeField(length, 2);
+    uint32_t status = 99;
+    SsaSquare(&status, result.data(), input.data(), 0);
+    qtest::Mpz a(input.data()), expect, got(result.data());
+    mpz_mul(expect.v, a.v, a.v);
+    mpz_tdiv_r_2exp(expect.v, expect.v, 32 * length);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(mpz_cmp(expect.v, got.v), 0) << "result length " << length;
+    EXPECT_TRUE(qtest::CanariesIntact(result)) << "result length " << length;
+  }
+}
+
 // The poll counts its calls and cancels at a chosen one; the status is the RunStatus it leaves.
 uint32_t g_polls = 0, g_cancelAt = 0, g_cancelWith = 10;
 void CancellingPoll(uint32_t*, uint32_t* runStatus) {
