@@ -51,41 +51,19 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
 
 #if defined(__x86_64__) && defined(__BMI2__) && defined(__ADX__)
 #define QUADREL_SQUARE_ROW_ASM 1
-// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` >= 1 words m, with the carry word chained in
-// and out: the low halves of the products ride the carry flag against R, the high halves the
-// overflow flag against the next low half. Only flag-neutral instructions sit between them (mulx,
-// shrx, lea, mov, jrcxz), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea.
-// count mod 4 single words go first, then blocks of four. `previous` is A_{m-1} on entry and the
-// last word read on return.
+// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (a multiple of 4), with the carry word
+// chained in and out: the low halves of the products ride the carry flag against R, the high halves
+// the overflow flag against the next low half. Only flag-neutral instructions sit between them
+// (mulx, shrx, lea, mov), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea. `previous`
+// is A_{m-1} on entry and the last word read on return.
 inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
                                    uint64_t* previous) {
   uint64_t prev = *previous, a0, v, lo, h1, zero;
-  const size_t singles = count % 4;
-  const uint32_t* aSingleEnd = ap + 2 * singles;
-  uint32_t* rSingleEnd = rp + 2 * singles;
   const uint32_t* aEnd = ap + 2 * count;
   uint32_t* rEnd = rp + 2 * count;
-  long index = -static_cast<long>(singles);
-  const long blockIndex = -static_cast<long>(count - singles);
+  long index = -static_cast<long>(count);
   __asm__ volatile(
       "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF
-      "jrcxz 4f\n\t"
-      "3:\n\t"
-      "mov (%[aSingleEnd],%[index],8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx (%[rSingleEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], (%[rSingleEnd],%[index],8)\n\t"
-      "mov %[a0], %[prev]\n\t"
-      "mov %[h1], %[carry]\n\t"
-      "lea 1(%[index]), %[index]\n\t"
-      "jrcxz 4f\n\t"
-      "jmp 3b\n\t"
-      "4:\n\t"
-      "mov %[blockIndex], %[index]\n\t"
-      "jrcxz 2f\n\t"
       "1:\n\t"
       "mov (%[aEnd],%[index],8), %[a0]\n\t"
       "shrx %[c63], %[prev], %[v]\n\t"
@@ -123,8 +101,7 @@ inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t coun
       "adcx %[zero], %[carry]\n\t"
       : [prev] "+&r"(prev), [carry] "+&r"(carry), [index] "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v),
         [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
-      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), [aSingleEnd] "r"(aSingleEnd), [rSingleEnd] "r"(rSingleEnd),
-        [blockIndex] "rm"(blockIndex), "d"(x), [c63] "r"(uint64_t{63})
+      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63})
       : "cc", "memory");
   *previous = prev;
   return carry;
@@ -155,10 +132,14 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
   };
 #if defined(QUADREL_SQUARE_ROW_ASM)
   if (m < fullEnd) {
-    const uint32_t words = fullEnd - m;
-    carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
-    rp += 2 * words;
-    m = fullEnd;
+    const uint32_t count = fullEnd - m;
+    for (uint32_t e = m + count % 4; m < e; ++m) step(LoadLimbPair(a + 2 * m));
+    if (m < fullEnd) {
+      const uint32_t words = fullEnd - m;
+      carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
+      rp += 2 * words;
+      m = fullEnd;
+    }
   }
 #endif
   for (; m < fullEnd; ++m) step(LoadLimbPair(a + 2 * m));
