@@ -1,0 +1,246 @@
+// The program binary itself, started as a user starts it: with a script on a pipe (the headless
+// back-end), and in a real terminal under tmux. Each test works in a temporary directory of its own,
+// where the program writes its log file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of a log file, Windows-1252 turned into UTF-8 (only the letters the catalogue uses
+// beyond ASCII occur), trailing blanks cut.
+std::vector<std::string> LogFileLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at + 82 <= bytes.size(); at += 82) {
+    std::string line;
+    for (size_t i = 0; i < 80; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[at + i]);
+      if (c < 0x80) {
+        line += static_cast<char>(c);
+      } else {
+        line += static_cast<char>(0xC0 | (c >> 6));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+fs::path OnlyLogFile(const fs::path& dir) {
+  fs::path found;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".LOG") {
+      found = entry.path();
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 1);
+  return found;
+}
+
+class ProgramBinaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("quadrel_binary_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program in `cwd` with `script` on a pipe; returns its exit code.
+  int RunScript(const std::string& script, const fs::path& cwd) {
+    std::ofstream(dir_ / "script") << script;
+    const std::string command = "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" +
+                                (dir_ / "script").string() + "' > '" + (dir_ / "out").string() + "' 2> '" +
+                                (dir_ / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProgramBinaryTest, AScriptedRunEchoesEveryLogLineAsUtf8) {
+  // Action 3, cancelled at its 40th poll; German, so that a line with a letter beyond ASCII comes.
+  const int code = RunScript("poll 40 117\n113\n132\n", dir_);
+  EXPECT_EQ(code, 0);  // end of input closes the main window
+  const std::vector<std::string> out = Lines(ReadText(dir_ / "out"));
+  const std::vector<std::string> file = LogFileLines(ReadText(OnlyLogFile(dir_)));
+  EXPECT_EQ(out, file);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_NE(out[out.size() - 2].find("Sprache \xC3\xA4ndert in Deutsch"), std::string::npos);
+  EXPECT_NE(out.back().find("Logging geended"), std::string::npos);
+  bool action3 = false;
+  for (const std::string& line : out) action3 |= line.find("Action 3:") != std::string::npos;
+  EXPECT_TRUE(action3);
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+}
+
+TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSaysSo) {
+  // Nothing can be created in /proc, not even by root.
+  const int code = RunScript("117\n", "/proc");
+  EXPECT_EQ(code, 0);
+  const std::string out = ReadText(dir_ / "out");
+  EXPECT_NE(out.find("Disk-logging fails"), std::string::npos);
+  EXPECT_NE(out.find("Calculation cancelled"), std::string::npos);
+  EXPECT_NE(ReadText(dir_ / "err").find("the log file could not be created"), std::string::npos);
+}
+
+// A terminal session under tmux: the keys a user presses, the screen they see.
+class TerminalSession {
+ public:
+  TerminalSession(const fs::path& dir) : socket_("quadrel_test_" + std::to_string(getpid())) {
+    Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() +
+         "' \"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"");
+  }
+  ~TerminalSession() { Tmux("kill-server"); }
+
+  void Keys(const std::string& keys) {
+    std::stringstream in(keys);
+    for (std::string key; in >> key;) {
+      Tmux("send-keys -t q " + key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  }
+  std::string Screen() { return Output("capture-pane -t q -p"); }
+  // Waits up to `seconds` for `text` to appear on the screen.
+  bool WaitFor(const std::string& text, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The program's process: the child of the pane's shell.
+  pid_t ProgramPid() {
+    const std::string shell = Output("display-message -p -t q '#{pane_pid}'");
+    std::string children = ReadText("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                                    std::to_string(std::stoi(shell)) + "/children");
+    return children.empty() ? 0 : std::stoi(children);
+  }
+  std::string Output(const std::string& arguments) {
+    std::string text;
+    if (FILE* p = popen(("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      size_t got;
+      while ((got = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, got);
+      pclose(p);
+    }
+    return text;
+  }
+
+ private:
+  void Tmux(const std::string& arguments) {
+    std::system(("tmux -L " + socket_ + " " + arguments + " > /dev/null 2>&1").c_str());
+  }
+  std::string socket_;
+};
+
+// Processor time (user + system) of a process, in clock ticks.
+long CpuTicks(pid_t pid) {
+  const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  std::stringstream in(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+TEST_F(ProgramBinaryTest, InARealTerminalTheMenusViewersAndExitWork) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_);
+  ASSERT_TRUE(tmux.WaitFor("Date")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("-------------------------------------------------------------------\n\n"));
+
+  // An idle program uses no processor time.
+  const pid_t pid = tmux.ProgramPid();
+  ASSERT_GT(pid, 0);
+  const long before = CpuTicks(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LE(CpuTicks(pid) - before, 5) << "ticks used in one idle second";
+
+  // The Action menu by keyboard; action 6 is its sixth entry.
+  tmux.Keys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Test SSA C++ with acyclic convolution")) << tmux.Screen();
+  tmux.Keys("Down Down Down Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("SquareSSA")) << tmux.Screen();
+
+  // Action 3 runs for long; the menu answers meanwhile and its Cancel ends the run.
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("ClassicCycles")) << tmux.Screen();
+  tmux.Keys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Cancel calculation")) << tmux.Screen();
+  tmux.Keys("Up Up Enter");  // from the first entry up past Exit and the separator to Cancel
+
+  // The log viewer: Program Log, Show Log; Page Down scrolls it.
+  tmux.Keys("F10 Right Right Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("Log info")) << tmux.Screen();
+  const std::string top = tmux.Screen();
+  EXPECT_NE(top.find("Storage logging enabeled"), std::string::npos);
+  tmux.Keys("PageDown");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(tmux.Screen(), top);
+
+  // Dutch (position 0 of the English language popup), then Exit (the last entry: Up from the top).
+  tmux.Keys("F10 Right Enter");
+  ASSERT_TRUE(tmux.WaitFor("Selecteer 'Actie' en maak een keus")) << tmux.Screen();
+  tmux.Keys("F10 Up Enter");
+  ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
+
+  // The terminal is back as it was: the program's screen is gone, the shell's line is there.
+  const std::string after = tmux.Screen();
+  EXPECT_EQ(after.find("Quadrel Program"), std::string::npos) << after;
+  EXPECT_NE(after.find("QUADREL-ENDED 118"), std::string::npos) << after;
+  EXPECT_EQ(tmux.Output("display-message -p -t q '#{alternate_on}'"), "0\n");
+
+  // The log file in the current directory holds the same lines.
+  const std::vector<std::string> file = LogFileLines(ReadText(OnlyLogFile(dir_)));
+  std::string all;
+  for (const std::string& line : file) all += line + "\n";
+  for (const char* text :
+       {"Action 6:", "SquareSSA", "Action 3:", "Wijzig taal in Nederlands", "Berekening afgebroken"}) {
+    EXPECT_NE(all.find(text), std::string::npos) << text;
+  }
+  ASSERT_FALSE(file.empty());
+  EXPECT_NE(file.back().find("Logging beeindigd"), std::string::npos);
+  // Action 3 ended after the cancel with its closing separator, and the program went on.
+  const size_t action3 = all.find("Action 3:");
+  EXPECT_LT(action3, all.find("Wijzig taal in Nederlands"));
+  EXPECT_EQ(all.find("Calculation cancelled"), std::string::npos);
+}
+
+}  // namespace
