@@ -21,7 +21,7 @@ namespace {
 
 // r[0 .. 8) <- a[0 .. 4)·b[0 .. 4) from the 64-bit words A0, A1, B0, B1:
 // A0·B0 + (A0·B1 + A1·B0)·B² + A1·B1·B⁴.
-inline void MulBase4(const uint32_t* a, const uint32_t* b, uint32_t* r) {
+[[gnu::always_inline]] inline void MulBase4(const uint32_t* a, const uint32_t* b, uint32_t* r) {
   uint64_t a0 = LoadLimbPair(a), a1 = LoadLimbPair(a + 2);
   uint64_t b0 = LoadLimbPair(b), b1 = LoadLimbPair(b + 2);
   unsigned __int128 lo = static_cast<unsigned __int128>(a0) * b0;
@@ -48,11 +48,60 @@ inline bool Cancelled(uint32_t h) {
   return RunStatus != 0;
 }
 
+// Levels up to this size run as fixed-size code: loops unrolled, calls inlined.
+constexpr uint32_t kFixedLevels = 32;
+
 // pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
+template <uint32_t N>
+[[gnu::always_inline]] inline void MulFixed(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w,
+                                            uint32_t pos, uint32_t markerA, uint32_t markerB) {
+  if constexpr (N == 4) {
+    MulBase4(a, b, r);
+  } else {
+    if (pos > markerA || pos > markerB) return;
+    constexpr uint32_t h = N / 2;
+    uint32_t* x = w;
+    uint32_t* y = w + h;
+    uint32_t* xy = w + 2 * h;
+    uint32_t* sub = w + 4 * h;
+    MulFixed<h>(a, b, r, sub, pos, markerA, markerB);
+    MulFixed<h>(a + h, b + h, r + N, sub, pos + h, markerA, markerB);
+    const uint32_t ca = kt::AddFixed<h>(x, a, a + h);
+    const uint32_t cb = kt::AddFixed<h>(y, b, b + h);
+    MulFixed<h>(x, y, xy, sub, 0, TopMarkerNone, TopMarkerNone);
+    // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h), without branches
+    uint32_t e = ca & cb;
+    e += kt::AddMaskedFixed<h>(xy + h, x, 0 - uint64_t{cb});
+    e += kt::AddMaskedFixed<h>(xy + h, y, 0 - uint64_t{ca});
+    e -= kt::SubFixed<N>(xy, xy, r);
+    e -= kt::SubFixed<N>(xy, xy, r + N);
+    const uint32_t carry = kt::AddFixed<N>(r + h, r + h, xy);
+    kt::AddSmall(r + 3 * h, h, e + carry);
+  }
+}
+
+[[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint32_t n,
+                                uint32_t pos, uint32_t markerA, uint32_t markerB) {
+  switch (n) {
+    case 4:
+      MulFixed<4>(a, b, r, w, pos, markerA, markerB);
+      break;
+    case 8:
+      MulFixed<8>(a, b, r, w, pos, markerA, markerB);
+      break;
+    case 16:
+      MulFixed<16>(a, b, r, w, pos, markerA, markerB);
+      break;
+    default:
+      MulFixed<32>(a, b, r, w, pos, markerA, markerB);
+      break;
+  }
+}
+
 void MulRec(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos,
             uint32_t markerA, uint32_t markerB) {
-  if (n == 4) {
-    MulBase4(a, b, r);
+  if (n <= kFixedLevels) {
+    MulSmall(a, b, r, w, n, pos, markerA, markerB);
     return;
   }
   if (pos > markerA || pos > markerB) return;
@@ -64,21 +113,16 @@ void MulRec(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint
   uint32_t* sub = w + 4 * h;
   MulRec(a, b, r, sub, h, pos, markerA, markerB);                  // r[0, n) = a0·b0
   MulRec(a + h, b + h, r + n, sub, h, pos + h, markerA, markerB);  // r[n, 2n) = a1·b1
-  uint32_t ca = kt::Add(x, a, a + h, h);
-  uint32_t cb = kt::Add(y, b, b + h, h);
+  const uint32_t ca = kt::Add(x, a, a + h, h);
+  const uint32_t cb = kt::Add(y, b, b + h, h);
   MulRec(x, y, xy, sub, h, 0, TopMarkerNone, TopMarkerNone);
-  uint32_t e = 0;  // digit of weight B^(2h) above xy
-  if (ca == 0 && cb == 1) {
-    e = kt::Add(xy + h, xy + h, x, h);
-  } else if (ca == 1 && cb == 0) {
-    e = kt::Add(xy + h, xy + h, y, h);
-  } else if (ca == 1 && cb == 1) {
-    e = 1 + kt::Add(xy + h, xy + h, x, h);
-    e += kt::Add(xy + h, xy + h, y, h);
-  }
+  // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h)
+  uint32_t e = ca & cb;  // digit of weight B^(2h) above xy
+  if (cb) e += kt::Add(xy + h, xy + h, x, h);
+  if (ca) e += kt::Add(xy + h, xy + h, y, h);
   e -= kt::Sub(xy, xy, r, n);
   e -= kt::Sub(xy, xy, r + n, n);
-  uint32_t carry = kt::Add(r + h, r + h, xy, n);
+  const uint32_t carry = kt::Add(r + h, r + h, xy, n);
   kt::AddSmall(r + 3 * h, h, e + carry);
 }
 

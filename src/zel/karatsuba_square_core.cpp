@@ -22,7 +22,7 @@ namespace {
 
 // r[0 .. 8) <- a[0 .. 4)²: A0 = a0 + a1·B, A1 = a2 + a3·B as 64-bit words;
 // a² = A0² + 2·A0·A1·B² + A1²·B⁴.
-inline void SquareBase4(const uint32_t* a, uint32_t* r) {
+[[gnu::always_inline]] inline void SquareBase4(const uint32_t* a, uint32_t* r) {
   uint64_t a0 = LoadLimbPair(a), a1 = LoadLimbPair(a + 2);
   unsigned __int128 lo = static_cast<unsigned __int128>(a0) * a0;
   unsigned __int128 hi = static_cast<unsigned __int128>(a1) * a1;
@@ -69,11 +69,10 @@ template <uint32_t N>
     uint32_t* x2 = w + h;
     const uint32_t c = kt::AddFixed<h>(x, a, a + h);
     SquareFixed<h>(x, x2, w + (c ? 4 : 3) * h, 0, TopMarkerNone);
-    uint32_t e = 0;
-    if (c) {
-      e = 1 + kt::AddFixed<h>(x2 + h, x2 + h, x);
-      e += kt::AddFixed<h>(x2 + h, x2 + h, x);
-    }
+    // (x + c·B^h)² = x² + 2c·x·B^h + c·B^(2h), without a branch on c
+    const uint64_t mask = 0 - uint64_t{c};
+    uint32_t e = c + kt::AddMaskedFixed<h>(x2 + h, x, mask);
+    e += kt::AddMaskedFixed<h>(x2 + h, x, mask);
     e -= kt::SubFixed<N>(x2, x2, r);
     e -= kt::SubFixed<N>(x2, x2, r + N);
     const uint32_t carry = kt::AddFixed<N>(r + h, r + h, x2);

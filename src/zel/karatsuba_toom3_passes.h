@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zel/limbs64.h"
 #include "zel/word64.h"
@@ -100,20 +101,28 @@ inline uint32_t SubSmall(uint32_t* d, size_t n, uint32_t v) {
 }
 
 // d[0 .. n) <- x[0 .. n) shifted left by k bits (1 <= k <= 31); returns the bits shifted out.
-// d may be x.
+// d may be x: the walk goes top down, each limb pair taking the bits of the limb below it before that
+// limb is rewritten.
 inline uint32_t ShiftLeft(uint32_t* d, const uint32_t* x, size_t n, unsigned k) {
-  uint32_t out = x[n - 1] >> (32 - k);
-  // Top down, so that d = x works: each limb takes the bits of the limb below before that changes.
-  for (size_t i = n - 1; i > 0; --i) d[i] = static_cast<uint32_t>((LoadLimbPair(x + i - 1) << k) >> 32);
-  d[0] = x[0] << k;
+  const uint32_t out = x[n - 1] >> (32 - k);
+  size_t j = n - 1;  // top limb of the next pair
+  for (; j >= 2; j -= 2) StoreLimbPair(d + j - 1, (LoadLimbPair(x + j - 1) << k) | (x[j - 2] >> (32 - k)));
+  if (j == 1)
+    StoreLimbPair(d, LoadLimbPair(x) << k);
+  else
+    d[0] = x[0] << k;
   return out;
 }
 
-// d[0 .. n) <- x[0 .. n) shifted right by one bit, the top limb taking `topIn` as its high bit
-// (0 or 1). d may be x. Walks bottom up.
+// d[0 .. n) <- x[0 .. n) shifted right by one bit, the top limb taking `topIn` (0 or 1) as its high
+// bit. d may be x: the walk goes bottom up.
 inline void ShiftRight1(uint32_t* d, const uint32_t* x, size_t n, uint32_t topIn) {
-  for (size_t i = 0; i + 1 < n; ++i) d[i] = (x[i] >> 1) | (x[i + 1] << 31);
-  d[n - 1] = (x[n - 1] >> 1) | (topIn << 31);
+  size_t i = 0;
+  for (; i + 2 < n; i += 2) StoreLimbPair(d + i, (LoadLimbPair(x + i) >> 1) | (uint64_t{x[i + 2]} << 63));
+  if (i + 2 == n)
+    StoreLimbPair(d + i, (LoadLimbPair(x + i) >> 1) | (uint64_t{topIn} << 63));
+  else
+    d[i] = (x[i] >> 1) | (topIn << 31);
 }
 
 // Compares x and y over n limbs from the top: -1, 0 or 1.
@@ -124,11 +133,11 @@ inline int Compare(const uint32_t* x, const uint32_t* y, size_t n) {
 }
 
 inline void Copy(uint32_t* d, const uint32_t* x, size_t n) {
-  for (size_t i = 0; i < n; ++i) d[i] = x[i];
+  std::memcpy(d, x, n * sizeof(uint32_t));
 }
 
 inline void Zero(uint32_t* d, size_t n) {
-  for (size_t i = 0; i < n; ++i) d[i] = 0;
+  std::memset(d, 0, n * sizeof(uint32_t));
 }
 
 // Fixed-size passes for the small recursion levels: N limbs (even), unrolled into one carry chain.
@@ -140,6 +149,21 @@ inline uint32_t AddFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
   for (size_t i = 0; i < N; i += 2) {
     uint64_t s;
     c = AddCarry64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  return c;
+}
+
+// d <- d + (x AND mask) over N limbs, mask all zeros or all ones: a conditional addition without a
+// branch (the half-sum carries of the small levels are random, so a branch on them is mispredicted).
+template <size_t N>
+inline uint32_t AddMaskedFixed(uint32_t* d, const uint32_t* x, uint64_t mask) {
+  static_assert(N % 2 == 0);
+  uint8_t c = 0;
+#pragma GCC unroll 64
+  for (size_t i = 0; i < N; i += 2) {
+    uint64_t s;
+    c = AddCarry64(c, LoadLimbPair(d + i), LoadLimbPair(x + i) & mask, &s);
     StoreLimbPair(d + i, s);
   }
   return c;

@@ -26,14 +26,26 @@
 
 namespace {
 
-// x[0 .. n) <- x / 3, exact, from the top limb down.
+// x[0 .. n) <- x / 3, exact, from the top limb down, each step dividing (remainder·2^64 + word) by 3
+// on limb pairs: with K = (2^64 − 1)/3, rem·2^64 + w = 3K·(rem + c) + (s + c) where s + c·2^64 = w + rem,
+// and s + c ≤ 2 whenever c = 1.
 void DivideExactBy3(uint32_t* x, size_t n) {
+  constexpr uint64_t K = 0x5555555555555555u;
   uint64_t rem = 0;
-  for (size_t i = n; i-- > 0;) {
-    uint64_t cur = (rem << 32) | x[i];
-    uint64_t q = cur / 3;
-    rem = cur - 3 * q;
-    x[i] = static_cast<uint32_t>(q);
+  size_t i = n;
+  if (i % 2) {
+    --i;
+    rem = x[i] % 3;
+    x[i] /= 3;
+  }
+  while (i >= 2) {
+    i -= 2;
+    const uint64_t w = LoadLimbPair(x + i);
+    const uint64_t s = w + rem;
+    const uint64_t c = s < w;
+    const uint64_t low = s + c;
+    StoreLimbPair(x + i, K * (rem + c) + low / 3);
+    rem = low % 3;
   }
 }
 
