@@ -128,21 +128,30 @@ void ShiftSubtractWords(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t mod
   const uint32_t W = modDW / 2, q = c / 64, r = c % 64;
   uint32_t* H = scratch + 1;  // hi, q + 1 words
 
-  // hi[w] = Y[W + w] from source words W - q + w and W - q + w - 1; hi[q] holds x's top r bits
+  // hi[w] = Y[W + w] from source words W - q + w and W - q + w - 1; hi[q] holds x's top r bits. Each
+  // source word is loaded once and kept for the next output word.
   if (r == 0) {
     for (uint32_t w = 0; w < q; ++w) SetWord(H, w, Word(x, W - q + w));
     SetWord(H, q, 0);
   } else {
-    for (uint32_t w = 0; w < q; ++w)
-      SetWord(H, w, (Word(x, W - q + w) << r) | (Word(x, W - q + w - 1) >> (64 - r)));
-    SetWord(H, q, Word(x, W - 1) >> (64 - r));
+    uint64_t below = Word(x, W - q - 1);
+    for (uint32_t w = 0; w < q; ++w) {
+      const uint64_t above = Word(x, W - q + w);
+      SetWord(H, w, (above << r) | (below >> (64 - r)));
+      below = above;
+    }
+    SetWord(H, q, below >> (64 - r));
   }
-  // lo in place, from the top down; loLow is lo's word q
+  // lo in place, from the top down
   if (r == 0) {
     for (uint32_t w = W - 1; w > q; --w) SetWord(x, w, Word(x, w - q));
-  } else {
-    for (uint32_t w = W - 1; w > q; --w)
-      SetWord(x, w, (Word(x, w - q) << r) | (Word(x, w - q - 1) >> (64 - r)));
+  } else if (q + 1 < W) {
+    uint64_t above = Word(x, W - 1 - q);
+    for (uint32_t w = W - 1; w > q; --w) {
+      const uint64_t below = Word(x, w - q - 1);
+      SetWord(x, w, (above << r) | (below >> (64 - r)));
+      above = below;
+    }
   }
   const uint64_t loLow = Word(x, 0) << r;
 
