@@ -141,6 +141,19 @@ TEST_F(CommandLoopTest, RefusedWorkStorageEndsTheProgramAfterMessage81) {
             "09:05:" + file.substr(file.size() - 76, 3) + "Logging disabled");
 }
 
+TEST_F(CommandLoopTest, WithoutTheMemoryLogEveryLineStillReachesTheFile) {
+  SetPageBlockRefusalHook([](size_t) { return true; });
+  const ProgramRun run = Run("117\n130\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string file = LogFile();
+  ASSERT_EQ(file.size() % 82, 0u);
+  ASSERT_GE(file.size(), 82u * 3);
+  EXPECT_EQ(file.substr(9, 21), "Disk logging enabeled");  // no "Storage logging enabeled" before it
+  EXPECT_NE(file.find("Calculation cancelled"), std::string::npos);
+  EXPECT_NE(file.find("Wijzig taal in Nederlands"), std::string::npos);
+  EXPECT_EQ(file.substr(file.size() - 82 + 9, 17), "Logging beeindigd");
+}
+
 TEST_F(CommandLoopTest, LogOnDiskWhileIdleChecksAndGraysItAndChangesNothingElse) {
   const ProgramRun run = Run("64\nmenu 2\nscreen\nkey escape\n64\n130\nmenu 2\nscreen\nkey escape\n");
   ASSERT_EQ(run.screens.size(), 2u);
