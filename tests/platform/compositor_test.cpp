@@ -114,14 +114,16 @@ TEST_F(Compositor, AScreenResizeKeepsWindowsOnItAndReportsNewSizes) {
   WsFitWindowsToScreen();
   WsRect r;
   WsGetWindowRect(viewer, &r);
+  // Moved and shrunk to fit, below the main window's title and menu bar, which stay in view.
   EXPECT_EQ(r.left, 0);
-  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.top, 32);
   EXPECT_EQ(r.right, 640);
   EXPECT_EQ(r.bottom, 384);
   int64_t size = -1;
   for (auto& s : gSeen)
     if (s.window == viewer && s.message == kWsSize) size = s.second;
-  EXPECT_EQ(size, WsPackSize(78 * 8, 22 * 16));
+  EXPECT_EQ(size, WsPackSize(78 * 8, 20 * 16));
+  EXPECT_EQ(WsComposeScreen().find("  File  View"), WsComposeScreen().find('\n') + 1);
   // The screen grows again: the viewer gets back the size it asked for.
   gWs.screenWidth = 1024;
   gWs.screenHeight = 768;

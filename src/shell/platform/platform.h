@@ -196,6 +196,9 @@ bool WsIsWindow(WsWindow window);
 bool WsGetClientRect(WsWindow window, WsRect* rect);
 // Outer rectangle of the window on the screen, in pixels.
 bool WsGetWindowRect(WsWindow window, WsRect* rect);
+// The rectangle the window asked for (where it stands when not maximized). Owned windows are kept
+// on the screen and below a maximized main window's menu bar, moved first, shrunk only if need be.
+bool WsGetNormalRect(WsWindow window, WsRect* rect);
 // Screen size in pixels: terminal columns x 8 by rows x 16 (headless: as given to PlatformStart).
 int32_t WsScreenWidth();
 int32_t WsScreenHeight();

@@ -37,6 +37,7 @@ char gRestore[512];
 size_t gRestoreLength = 0;
 bool gButtonDown = false;
 int64_t gLastCheckNs = 0, gLastRenderNs = 0;
+bool gHangUp = false, gClosedOnHangUp = false;
 
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0])];
@@ -293,6 +294,7 @@ bool WsTerminalStart() {
   curs_set(0);
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | REPORT_MOUSE_POSITION, nullptr);
   mouseinterval(0);
+  gHangUp = gClosedOnHangUp = false;
   gRestoreLength = 0;
   AppendRestore("\033[?1003l\033[?1002l\033[?1000l\033[?1006l");
   AppendRestore(tigetstr("sgr0"));
@@ -322,10 +324,22 @@ void WsTerminalShutdown() {
 }
 
 void WsTerminalWait() {
+  if (gHangUp) {
+    // The terminal is gone: close the main window once, then let the program end.
+    WsWindow main = WsMainWindow();
+    if (main && !gClosedOnHangUp) {
+      gClosedOnHangUp = true;
+      WsPostMessage(main, kWsClose, 0, 0);
+    } else {
+      WsPostQuitMessage(0);
+    }
+    return;
+  }
   if (ReadInput()) return;
   if (gWs.screenDirty) Render();
   pollfd fds[2] = {{0, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
   poll(fds, 2, -1);
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gHangUp = true;
   ReadInput();
 }
 

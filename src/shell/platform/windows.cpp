@@ -25,16 +25,26 @@ WsRect MaximizedRect(const WsRect& requested) {
   return {0, 0, width, height};
 }
 
-WsRect FittedRect(const WsRect& r) {
+// The rows that an owned window may use: below the title and menu bar of a maximized main window,
+// so that the bar stays in view on a small screen.
+int WorkTop(const WsWindowRecord& w) {
+  if (w.parent == 0) return 0;
+  WsWindowRecord* main = WsFind(gWs.mainWindow);
+  if (!main || main == &w || !main->maximized || !main->visible || main->menu == 0) return 0;
+  return WsComputeLayout(*main).clientRow * 16;
+}
+
+WsRect FittedRect(const WsRect& r, int top) {
+  top = std::clamp(top, 0, gWs.screenHeight / 2);
   int width = std::min(r.right - r.left, gWs.screenWidth);
-  int height = std::min(r.bottom - r.top, gWs.screenHeight);
+  int height = std::min(r.bottom - r.top, gWs.screenHeight - top);
   int x = std::clamp(r.left, 0, std::max(0, gWs.screenWidth - width));
-  int y = std::clamp(r.top, 0, std::max(0, gWs.screenHeight - height));
+  int y = std::clamp(r.top, top, std::max(top, gWs.screenHeight - height));
   return {x, y, x + width, y + height};
 }
 
 WsRect PlacedRect(const WsWindowRecord& w) {
-  return w.maximized ? MaximizedRect(w.requested) : FittedRect(w.requested);
+  return w.maximized ? MaximizedRect(w.requested) : FittedRect(w.requested, WorkTop(w));
 }
 
 int64_t SizeMessageFirst(const WsWindowRecord& w) {
