@@ -13,6 +13,11 @@
 // At n > 4 a block pair in which a starts strictly beyond its marker, or b beyond its own, is a zero
 // product and writes nothing (the caller's product block is zero then); the 4-limb base ignores the
 // markers. Cancellation as in the square core: a poll at 8192 limbs, a read of RunStatus above.
+// The limb-pair stores of the carry chains stay scalar: merged into vector stores they cost more in
+// inserts than they save, and the next level reads them back as pairs.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include "base/process_words.h"
 #include "zel/karatsuba_toom3_passes.h"
 #include "zel/zel.h"

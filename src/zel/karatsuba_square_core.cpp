@@ -14,6 +14,11 @@
 // limbs are written as 0, above that nothing is written (the caller's product block is zero then).
 // Blocks of 8192 limbs poll for cancellation; larger ones read RunStatus; a stop leaves the product
 // incomplete.
+// The limb-pair stores of the carry chains stay scalar: merged into vector stores they cost more in
+// inserts than they save, and the next level reads them back as pairs.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include "base/process_words.h"
 #include "zel/karatsuba_toom3_passes.h"
 #include "zel/zel.h"

@@ -21,6 +21,11 @@
 // from W[4m]: 4m + (4m − 16) = 240 limbs.
 //
 // Blocks that start strictly beyond the top marker are zero and write 2t zero limbs. No polling.
+// The limb-pair stores of the carry chains stay scalar: merged into vector stores they cost more in
+// inserts than they save, and the next level reads them back as pairs.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 #include "zel/karatsuba_toom3_passes.h"
 #include "zel/zel.h"
 
