@@ -151,7 +151,7 @@ class TerminalSession {
   }
   std::string Output(const std::string& arguments) {
     std::string text;
-    if (FILE* p = popen(("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str(), "r")) {
+    if (FILE* p = popen(("env -u TMUX tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str(), "r")) {
       char buffer[4096];
       size_t got;
       while ((got = std::fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, got);
@@ -162,7 +162,7 @@ class TerminalSession {
 
  private:
   void Tmux(const std::string& arguments) {
-    std::system(("tmux -L " + socket_ + " " + arguments + " > /dev/null 2>&1").c_str());
+    std::system(("env -u TMUX tmux -L " + socket_ + " " + arguments + " > /dev/null 2>&1").c_str());
   }
   std::string socket_;
 };
