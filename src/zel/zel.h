@@ -41,13 +41,15 @@ uint32_t ZelSignificantLength(const uint32_t* field);
 void ZelMul(uint32_t* destination, uint32_t* a, uint32_t* b);
 
 // field <- field mod modulus, in place, by restoring long division in base 2. Unchanged when the
-// modulus or the field is 0, or when the field has fewer bits than the modulus.
+// modulus or the field is 0, when the field has fewer bits than the modulus, or when its work block
+// (2 (n + 3) words, n = bit length of the field div 32 + 2) is refused.
 void ZelMod(uint32_t* field, uint32_t* modulus);
 
 // Random fields -------------------------------------------------------------------------------------
 
 // Fills limbs 1 .. L-1 of a field (L >= 2) with pseudo-random words, seeded afresh from the cycle
-// counter and the date; bit 31 of limb L-1 is set, limb L is left as it was.
+// counter and the date; bit 31 of limb L-1 is set, limb L is left as it was. A field of one limb is
+// left alone. The generator's state lives on the stack, so it needs no work block.
 void ZelRandom(uint32_t* field);
 
 // What ZelRandom seeds from: the first 64-bit cycle-counter reading, the low 32 bits of the eight
