@@ -89,6 +89,17 @@ class Tmux : public ::testing::Test {
     return false;
   }
   void Keys(const std::string& keys) { TmuxCommand("send-keys " + keys); }
+  // Mouse reports as the terminal sends them (ESC [ M, button, column, row; 0-based cells + 33):
+  // button 0 pressed, 32 + 0 moved with the button held, 3 released.
+  void Mouse(int button, int col, int row) {
+    char bytes[64];
+    snprintf(bytes, sizeof bytes, "1b 5b 4d %02x %02x %02x", 32 + button, 33 + col, 33 + row);
+    TmuxCommand(std::string("send-keys -H ") + bytes);
+  }
+  void Click(int col, int row) {
+    Mouse(0, col, row);
+    Mouse(3, col, row);
+  }
   void ExpectRestored() {
     ASSERT_TRUE(WaitFor("fixture-ended")) << Screen();
     std::string flags = TmuxCommand("display-message -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag}'");
@@ -155,6 +166,46 @@ TEST_F(Tmux, KeysDriveMenusViewerAndDialogAndSigtermRestoresTheTerminal) {
   ExpectRestored();
   EXPECT_NE(Screen().find("fixture-ended-143"), std::string::npos) << "the fixture died of SIGTERM\n"
                                                                    << Screen();
+}
+
+TEST_F(Tmux, TheMouseWorksMenusDialogButtonsScrollBarAndFrame) {
+  StartFixture();
+  Click(9, 1);  // " Help " on the menu bar
+  ASSERT_TRUE(WaitFor("About")) << Screen();
+  Click(10, 3);  // its entry "About"
+  ASSERT_TRUE(WaitFor("Fixture dialog")) << Screen();
+  int okRow = -1, okCol = -1, row = 0;
+  std::istringstream lines(Screen());
+  for (std::string line; std::getline(lines, line); ++row)
+    if (size_t at = line.find("[    OK    ]"); at != std::string::npos) {
+      okRow = row;
+      okCol = 0;  // count the cells before it: UTF-8 bytes that start a character
+      for (size_t i = 0; i < at; ++i) okCol += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    }
+  ASSERT_GE(okRow, 0) << Screen();
+  Click(okCol + 1, okRow);
+  ASSERT_TRUE(WaitFor("Fixture dialog", false)) << Screen();
+
+  // The viewer: 50 x 16 cells at column 30, row 6; its scroll bar is column 78, rows 7 to 20.
+  Click(3, 1);  // " File "
+  ASSERT_TRUE(WaitFor("Open viewer")) << Screen();
+  Click(5, 3);
+  ASSERT_TRUE(WaitFor("viewer line 12")) << Screen();
+  Click(78, 20);  // the down arrow
+  ASSERT_TRUE(WaitFor("viewer line 0 ", false)) << Screen();
+  EXPECT_NE(Screen().find("viewer line 13"), std::string::npos) << Screen();
+  Mouse(0, 40, 21);  // drag the lower frame down by four rows
+  Mouse(32, 40, 23);
+  Mouse(32, 40, 25);
+  Mouse(3, 40, 25);
+  ASSERT_TRUE(WaitFor("viewer line 17")) << Screen();
+  Mouse(0, 78, 8);  // the thumb, dragged to the bottom of the track
+  Mouse(32, 78, 15);
+  Mouse(32, 78, 23);
+  Mouse(3, 78, 23);
+  ASSERT_TRUE(WaitFor("viewer line 99")) << Screen();
+  kill(pid_, SIGTERM);
+  ExpectRestored();
 }
 
 TEST_F(Tmux, TheExitCommandEndsNormallyWithTheTerminalRestored) {
