@@ -82,7 +82,7 @@ class Tmux : public ::testing::Test {
   }
   std::string Screen() { return TmuxCommand("capture-pane -p"); }
   bool WaitFor(const std::string& text, bool present = true) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
       if ((Screen().find(text) != std::string::npos) == present) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }

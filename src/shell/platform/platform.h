@@ -108,8 +108,9 @@ using WsWindowProc = int64_t (*)(WsWindow window, uint32_t message, uint64_t fir
 using WsDialogProc = bool (*)(WsWindow dialog, uint32_t message, uint64_t first, int64_t second);
 
 // Takes the next message, waiting without using the processor (the headless back-end reads script
-// lines only here). Order: posted messages first, then a paint message for an invalid window, then
-// input. Returns false for the quit message (its first parameter is the exit code).
+// lines only here). Order: posted messages first (those for windows that are gone are dropped), then
+// the quit message, then a paint message for an invalid shown window, then input. Returns false for
+// the quit message (its first parameter is the exit code); also when no input can come any more.
 bool WsGetMessage(WsMessage* message);
 // Whether a message is waiting (a paint message counts), without removing it; copies it when message
 // is not null. Cheap: looks at the in-memory queue every call, at the terminal about once a millisecond.
@@ -175,7 +176,10 @@ constexpr int kWsShowNormal = 1;
 constexpr int kWsShowMaximized = 2;
 constexpr int kWsShowDefault = 3;  // as the window's styles say
 // Shows or hides the window (kWsShow, and kWsSize when maximizing changes its size); returns whether
-// it was visible before. False also for a window that no longer exists.
+// it was visible before. False also for a window that no longer exists. The first showing keeps a
+// kWsMaximize window maximized even for kWsShowNormal. Showing erases the client area at once (the
+// paint itself waits), so what is drawn between showing and the first paint stays; the shown window
+// gets the focus and goes on top.
 bool WsShowWindow(WsWindow window, int command);
 // Sends kWsPaint at once when the window is invalid; false when it no longer exists.
 bool WsUpdateWindow(WsWindow window);
