@@ -131,11 +131,12 @@ void DrawDialog(Grid& g, const WsWindowRecord& w, const WsLayout& l) {
   for (int i = 0; i < d.textCount; ++i) {
     const WsDialogText& t = d.texts[i];
     std::string s = t.text ? t.text : "";
-    int width = std::max(1, t.width / 4);
+    // A text longer than its box runs on to the dialog's edge rather than lose its last letters.
+    int width = std::max(1, (t.width + 3) / 4);
     int c = l.clientCol + t.x / 4, r = l.clientRow + t.y / 8;
     int len = static_cast<int>(s.size());
     if (t.centred && len < width) c += (width - len) / 2;
-    g.Text(c, r, s, width);
+    g.Text(c, r, s, std::max(0, l.clientCol + l.clientCols - c));
   }
   for (int i = 0; i < d.buttonCount; ++i) {
     int c, r, cols;
