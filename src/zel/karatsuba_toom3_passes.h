@@ -14,62 +14,92 @@
 
 namespace kt {
 
-// d <- x + y over n limbs; returns the carry out.
-inline uint32_t Add(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
+// One carry chain over `words` 64-bit words (two limbs each) in a loop whose counters leave the carry
+// flag alone (lea, dec, jrcxz): the compiler's own add-with-carry loops round-trip every word
+// through the stack. `op` is adc or sbb.
+#define KT_CARRY_CHAIN(op)                                                                              \
+  uint64_t flag = 0, t;                                                                                 \
+  size_t single = words & 3, blocks = words >> 2;                                                       \
+  asm volatile(                                                                                         \
+      "xorl %k[flag], %k[flag]\n\t"                                                                     \
+      "testq %[single], %[single]\n\t"                                                                  \
+      "jz 2f\n"                                                                                         \
+      "1:\n\t"                                                                                          \
+      "movq (%[x]), %[t]\n\t" op                                                                        \
+      " (%[y]), %[t]\n\t"                                                                               \
+      "movq %[t], (%[d])\n\t"                                                                           \
+      "leaq 8(%[x]), %[x]\n\tleaq 8(%[y]), %[y]\n\tleaq 8(%[d]), %[d]\n\t"                              \
+      "decq %[single]\n\t"                                                                              \
+      "jnz 1b\n"                                                                                        \
+      "2:\n\t"                                                                                          \
+      "jrcxz 4f\n"                                                                                      \
+      "3:\n\t"                                                                                          \
+      "movq (%[x]), %[t]\n\t" op                                                                        \
+      " (%[y]), %[t]\n\tmovq %[t], (%[d])\n\t"                                                          \
+      "movq 8(%[x]), %[t]\n\t" op                                                                       \
+      " 8(%[y]), %[t]\n\tmovq %[t], 8(%[d])\n\t"                                                        \
+      "movq 16(%[x]), %[t]\n\t" op                                                                      \
+      " 16(%[y]), %[t]\n\tmovq %[t], 16(%[d])\n\t"                                                      \
+      "movq 24(%[x]), %[t]\n\t" op                                                                      \
+      " 24(%[y]), %[t]\n\tmovq %[t], 24(%[d])\n\t"                                                      \
+      "leaq 32(%[x]), %[x]\n\tleaq 32(%[y]), %[y]\n\tleaq 32(%[d]), %[d]\n\t"                           \
+      "decq %%rcx\n\t"                                                                                  \
+      "jnz 3b\n"                                                                                        \
+      "4:\n\t"                                                                                          \
+      "setc %b[flag]"                                                                                   \
+      : [flag] "=&r"(flag), [t] "=&r"(t), [x] "+r"(x), [y] "+r"(y), [d] "+r"(d), [single] "+r"(single), \
+        "+c"(blocks)                                                                                    \
+      :                                                                                                 \
+      : "cc", "memory");                                                                                \
+  return static_cast<uint32_t>(flag)
+
+inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  KT_CARRY_CHAIN("adcq");
+}
+inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  KT_CARRY_CHAIN("sbbq");
+}
+#undef KT_CARRY_CHAIN
+#else
+inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
   uint8_t c = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t s0, s1, s2, s3;
-    uint64_t x0 = LoadLimbPair(x + i), x1 = LoadLimbPair(x + i + 2), x2 = LoadLimbPair(x + i + 4),
-             x3 = LoadLimbPair(x + i + 6);
-    c = AddCarry64(c, x0, LoadLimbPair(y + i), &s0);
-    c = AddCarry64(c, x1, LoadLimbPair(y + i + 2), &s1);
-    c = AddCarry64(c, x2, LoadLimbPair(y + i + 4), &s2);
-    c = AddCarry64(c, x3, LoadLimbPair(y + i + 6), &s3);
-    StoreLimbPair(d + i, s0);
-    StoreLimbPair(d + i + 2, s1);
-    StoreLimbPair(d + i + 4, s2);
-    StoreLimbPair(d + i + 6, s3);
-  }
-  for (; i + 2 <= n; i += 2) {
+  for (size_t i = 0; i < 2 * words; i += 2) {
     uint64_t s;
     c = AddCarry64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
     StoreLimbPair(d + i, s);
   }
-  if (i < n) {
-    uint64_t s = uint64_t{x[i]} + y[i] + c;
-    d[i] = static_cast<uint32_t>(s);
-    c = static_cast<uint8_t>(s >> 32);
+  return c;
+}
+inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  uint8_t c = 0;
+  for (size_t i = 0; i < 2 * words; i += 2) {
+    uint64_t s;
+    c = SubBorrow64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
+    StoreLimbPair(d + i, s);
+  }
+  return c;
+}
+#endif
+
+// d <- x + y over n limbs; returns the carry out.
+inline uint32_t Add(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  uint32_t c = AddWords(d, x, y, n / 2);
+  if (n % 2) {
+    const uint64_t s = uint64_t{x[n - 1]} + y[n - 1] + c;
+    d[n - 1] = static_cast<uint32_t>(s);
+    c = static_cast<uint32_t>(s >> 32);
   }
   return c;
 }
 
 // d <- x - y over n limbs; returns the borrow out.
 inline uint32_t Sub(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
-  uint8_t c = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t s0, s1, s2, s3;
-    uint64_t x0 = LoadLimbPair(x + i), x1 = LoadLimbPair(x + i + 2), x2 = LoadLimbPair(x + i + 4),
-             x3 = LoadLimbPair(x + i + 6);
-    c = SubBorrow64(c, x0, LoadLimbPair(y + i), &s0);
-    c = SubBorrow64(c, x1, LoadLimbPair(y + i + 2), &s1);
-    c = SubBorrow64(c, x2, LoadLimbPair(y + i + 4), &s2);
-    c = SubBorrow64(c, x3, LoadLimbPair(y + i + 6), &s3);
-    StoreLimbPair(d + i, s0);
-    StoreLimbPair(d + i + 2, s1);
-    StoreLimbPair(d + i + 4, s2);
-    StoreLimbPair(d + i + 6, s3);
-  }
-  for (; i + 2 <= n; i += 2) {
-    uint64_t s;
-    c = SubBorrow64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
-    StoreLimbPair(d + i, s);
-  }
-  if (i < n) {
-    uint64_t s = uint64_t{x[i]} - y[i] - c;
-    d[i] = static_cast<uint32_t>(s);
-    c = static_cast<uint8_t>((s >> 32) & 1);
+  uint32_t c = SubWords(d, x, y, n / 2);
+  if (n % 2) {
+    const uint64_t s = uint64_t{x[n - 1]} - y[n - 1] - c;
+    d[n - 1] = static_cast<uint32_t>(s);
+    c = static_cast<uint32_t>((s >> 32) & 1);
   }
   return c;
 }
