@@ -69,7 +69,7 @@ class Tmux : public ::testing::Test {
     Shell("rm -rf " + dir_);
   }
   std::string TmuxCommand(const std::string& args) {
-    return Shell("tmux -L " + socket_ + " -f /dev/null " + args);
+    return Shell("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args);
   }
   // Starts the fixture in a fresh 100 x 30 terminal; after it ends the pane records its exit status
   // and terminal modes and stays open.
