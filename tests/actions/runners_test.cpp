@@ -8,6 +8,7 @@
 #include "actions/actions.h"
 #include "actions/log_lines.h"
 #include "base/process_words.h"
+#include "ssa/ssa.h"
 #include "support/gmp_oracle.h"
 
 namespace {
@@ -122,6 +123,40 @@ TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
   lines = qtest::LogLinesSince(mark);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input4,294,967,295 bits    ToomCycles:");
+}
+
+// The SSA runner hands the routine 16 * SsaSel + SsaK. At 11,776 bits a forced k = 1 gives elements
+// of 768 limbs, which reach the inner level: the automatic inner size runs, an inner k of 9 (512
+// pieces do not divide 768 limbs) is refused with code 12 and no line. A forced k = 9 gives elements
+// of 8 limbs, which never reach the inner level, so an inner k of 1 is ignored there.
+TEST_F(Runners, SsaRunnerPassesSixteenSelPlusK) {
+  struct Case {
+    uint32_t k, sel, code;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {1, 9, SsaStatusKSelRejected}, {9, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("SsaK " + std::to_string(c.k) + ", SsaSel " + std::to_string(c.sel));
+    input_ = qtest::MakeField(368, 4);
+    product_ = qtest::MakeField(2 * 368, 4);
+    std::mt19937_64 rng(1);
+    qtest::Fill(input_.data(), 368, qtest::Pattern::AllOnes, rng);
+    InputField = input_.data();
+    ProductField = product_.data();
+    InputBits = 11776;
+    ASSERT_EQ(ChooseSsaParameters(11776, 1).ModDW, 768u);
+    ASSERT_EQ(ChooseSsaParameters(11776, 9).ModDW, 8u);
+    SsaK = c.k;
+    SsaSel = c.sel;
+    const uint32_t mark = qtest::LogMark();
+    SsaRunner();
+    EXPECT_EQ(CalcReturnCode, c.code);
+    EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.code == 0 ? 1u : 0u);
+    if (c.code == 0) {
+      qtest::Mpz in(input_.data()), out(product_.data()), sq;
+      mpz_mul(sq.v, in.v, in.v);
+      EXPECT_EQ(mpz_cmp(sq.v, out.v), 0);
+    }
+  }
 }
 
 }  // namespace
