@@ -222,6 +222,24 @@ TEST_F(Actions, CancelEndsTheActionAfterItsSeparator) {
   }
 }
 
+// From 80,000,000 bits only SSA runs; above that the block (m = 3) holds the reference field's
+// length word but not its limbs, so nothing may copy into it. The SSA run is cancelled at its first
+// poll, which keeps these sizes quick: no other method's line, no copy, code 10.
+TEST_F(Actions, FromEightyMillionBitsOnlySsaRuns) {
+  for (const uint32_t bits : {80000000u, 80000001u}) {
+    SCOPED_TRACE(bits);
+    g_state = ObserverState{};
+    g_state.pattern = InputPattern::SingleOne;
+    g_state.pollCountdown = 1;
+    CalcReturnCode = 0;
+    EXPECT_EQ(RunComparison(1, {bits, 1024, 0}),
+              Tokens({"-", "Action 1:", "Test 4 algorithms with one 1 rest zero", "-", "-"}));
+    EXPECT_EQ(g_state.polls, 1u);
+    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
+  }
+}
+
 TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   SetPageBlockRefusalHook(RefuseAll);
   EXPECT_EQ(RunComparison(3, {1024, 2048, 0}), Concat({kHeader3, {"-", "81/0", "-"}}));
