@@ -25,24 +25,78 @@
 
 namespace {
 
-// r[0 .. 8) <- a[0 .. 4)²: A0 = a0 + a1·B, A1 = a2 + a3·B as 64-bit words;
-// a² = A0² + 2·A0·A1·B² + A1²·B⁴.
-[[gnu::always_inline]] inline void SquareBase4(const uint32_t* a, uint32_t* r) {
-  uint64_t a0 = LoadLimbPair(a), a1 = LoadLimbPair(a + 2);
-  unsigned __int128 lo = static_cast<unsigned __int128>(a0) * a0;
-  unsigned __int128 hi = static_cast<unsigned __int128>(a1) * a1;
-  unsigned __int128 p = static_cast<unsigned __int128>(a0) * a1;
+// Four limbs as two 64-bit words, and a square of them in four words.
+struct Words2 {
+  uint64_t w0, w1;
+};
+struct Words4 {
+  uint64_t w0, w1, w2, w3;
+};
+
+// (A0 + A1·B²)² = A0² + 2·A0·A1·B² + A1²·B⁴ for the 64-bit words A0 = a0 + a1·B, A1 = a2 + a3·B.
+[[gnu::always_inline]] inline Words4 SquareBase4(Words2 a) {
+  unsigned __int128 lo = static_cast<unsigned __int128>(a.w0) * a.w0;
+  unsigned __int128 hi = static_cast<unsigned __int128>(a.w1) * a.w1;
+  unsigned __int128 p = static_cast<unsigned __int128>(a.w0) * a.w1;
   uint64_t plo = static_cast<uint64_t>(p), phi = static_cast<uint64_t>(p >> 64);
   // 2P in 129 bits
   uint64_t d0 = plo << 1, d1 = (phi << 1) | (plo >> 63), d2 = phi >> 63;
-  uint64_t w1, w2, w3;
-  uint8_t c = AddCarry64(0, static_cast<uint64_t>(lo >> 64), d0, &w1);
-  c = AddCarry64(c, static_cast<uint64_t>(hi), d1, &w2);
-  AddCarry64(c, static_cast<uint64_t>(hi >> 64), d2, &w3);
-  StoreLimbPair(r, static_cast<uint64_t>(lo));
-  StoreLimbPair(r + 2, w1);
-  StoreLimbPair(r + 4, w2);
-  StoreLimbPair(r + 6, w3);
+  Words4 r;
+  r.w0 = static_cast<uint64_t>(lo);
+  uint8_t c = AddCarry64(0, static_cast<uint64_t>(lo >> 64), d0, &r.w1);
+  c = AddCarry64(c, static_cast<uint64_t>(hi), d1, &r.w2);
+  AddCarry64(c, static_cast<uint64_t>(hi >> 64), d2, &r.w3);
+  return r;
+}
+
+[[gnu::always_inline]] inline Words2 Load2(const uint32_t* a) {
+  return {LoadLimbPair(a), LoadLimbPair(a + 2)};
+}
+
+[[gnu::always_inline]] inline void Store4(uint32_t* r, Words4 v) {
+  StoreLimbPair(r, v.w0), StoreLimbPair(r + 2, v.w1), StoreLimbPair(r + 4, v.w2), StoreLimbPair(r + 6, v.w3);
+}
+
+// The 8-limb level, the same steps as every level, with the half sum x and its square held in
+// registers instead of the work area: r = a0² + ((x + c·B^4)² − a0² − a1²)·B^4 + a1²·B^8.
+[[gnu::always_inline]] inline void SquareLevel8(const uint32_t* a, uint32_t* r, uint32_t pos,
+                                                uint32_t marker) {
+  if (pos > marker) return;
+  const Words2 lowIn = Load2(a), highIn = Load2(a + 4);
+  const Words4 low = SquareBase4(lowIn);
+  const Words4 high = pos + 4 > marker ? Words4{0, 0, 0, 0} : SquareBase4(highIn);
+  Words2 x;
+  uint8_t c = AddCarry64(0, lowIn.w0, highIn.w0, &x.w0);
+  c = AddCarry64(c, lowIn.w1, highIn.w1, &x.w1);
+  Words4 sq = SquareBase4(x);
+  // (x + c·B^4)² = x² + 2c·x·B^4 + c·B^8, without a branch on c
+  const uint64_t mask = 0 - uint64_t{c};
+  uint64_t e = c;
+  uint8_t k = AddCarry64(0, sq.w2, x.w0 & mask, &sq.w2);
+  e += AddCarry64(k, sq.w3, x.w1 & mask, &sq.w3);
+  k = AddCarry64(0, sq.w2, x.w0 & mask, &sq.w2);
+  e += AddCarry64(k, sq.w3, x.w1 & mask, &sq.w3);
+  // sq + e·B^8 − a0² − a1² = 2·a0·a1
+  k = SubBorrow64(0, sq.w0, low.w0, &sq.w0);
+  k = SubBorrow64(k, sq.w1, low.w1, &sq.w1);
+  k = SubBorrow64(k, sq.w2, low.w2, &sq.w2);
+  k = SubBorrow64(k, sq.w3, low.w3, &sq.w3);
+  e -= k;
+  k = SubBorrow64(0, sq.w0, high.w0, &sq.w0);
+  k = SubBorrow64(k, sq.w1, high.w1, &sq.w1);
+  k = SubBorrow64(k, sq.w2, high.w2, &sq.w2);
+  k = SubBorrow64(k, sq.w3, high.w3, &sq.w3);
+  e -= k;
+  // r = low + (sq + e·B^8)·B^4 + high·B^8
+  uint64_t r1, r2, r3, r4, r5, r6;
+  k = AddCarry64(0, low.w2, sq.w0, &r1);
+  k = AddCarry64(k, low.w3, sq.w1, &r2);
+  k = AddCarry64(k, high.w0, sq.w2, &r3);
+  k = AddCarry64(k, high.w1, sq.w3, &r4);
+  k = AddCarry64(k, high.w2, e, &r5);
+  AddCarry64(k, high.w3, 0, &r6);
+  StoreLimbPair(r, low.w0), StoreLimbPair(r + 2, low.w1), StoreLimbPair(r + 4, r1), StoreLimbPair(r + 6, r2);
+  StoreLimbPair(r + 8, r3), StoreLimbPair(r + 10, r4), StoreLimbPair(r + 12, r5), StoreLimbPair(r + 14, r6);
 }
 
 // Stops a large block when the shell asks for it: a poll at half-size 4096, a read above.
@@ -60,11 +114,9 @@ template <uint32_t N>
 [[gnu::always_inline]] inline void SquareFixed(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t pos,
                                                uint32_t marker) {
   if constexpr (N == 4) {
-    if (pos > marker) {
-      StoreLimbPair(r, 0), StoreLimbPair(r + 2, 0), StoreLimbPair(r + 4, 0), StoreLimbPair(r + 6, 0);
-      return;
-    }
-    SquareBase4(a, r);
+    Store4(r, pos > marker ? Words4{0, 0, 0, 0} : SquareBase4(Load2(a)));
+  } else if constexpr (N == 8) {
+    SquareLevel8(a, r, pos, marker);
   } else {
     if (pos > marker) return;
     constexpr uint32_t h = N / 2;
