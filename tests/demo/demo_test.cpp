@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/log_lines.h"
+#include "base/page_block.h"
 #include "base/process_words.h"
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
@@ -47,6 +48,42 @@ std::vector<std::pair<std::string, std::string>> ExpectedParameters(uint32_t bit
           {"Start-content (# bits) per element =", std::to_string(content)}};
 }
 
+// The log as a list of its lines with each dump reduced to its label and its continuation lines
+// left out: the order of the header, the parameter block, the dumps and their separators.
+std::vector<std::string> Outline(const Lines& lines) {
+  static const char* const labels[] = {"modulus =",
+                                       "modulusN =",
+                                       "ContZel =",
+                                       "input =",
+                                       "SquareClassic =",
+                                       "SquareSSA =",
+                                       "SquareSSA_mod_modulusN =",
+                                       "SquareClassic_mod_modulusN ="};
+  std::vector<std::string> outline;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 4, "    ") == 0) continue;  // a dump's continuation line
+    std::string token = qtest::Token(line);
+    for (const char* label : labels) {
+      const std::string name = std::string(label) + " ";
+      if (line.compare(9, name.size(), name) == 0) token = label;
+    }
+    outline.push_back(token);
+  }
+  return outline;
+}
+
+std::vector<std::string> ExpectedOutline(const char* action, const char* title,
+                                         std::vector<const char*> dumps) {
+  std::vector<std::string> outline = {"-", action, title, "-"};
+  for (const auto& [text, value] : ExpectedParameters(0, 0)) outline.push_back(text);
+  outline.push_back("-");
+  for (const char* dump : dumps) {
+    outline.push_back(dump);
+    outline.push_back("-");
+  }
+  return outline;
+}
+
 uint32_t g_polls = 0;
 uint32_t g_cancelAtPoll = 0;
 uint32_t g_nestedLines = 0;
@@ -71,18 +108,21 @@ class Demonstrations : public ::testing::Test {
     RunStatus = 0;
     g_polls = 0;
     g_cancelAtPoll = 0;
+    blocksBefore_ = PageBlocksOutstanding();
   }
   void TearDown() override {
     SetDemoInputSource(nullptr);
     SetCancellationPoll(nullptr);
     RunStatus = 0;
     EXPECT_FALSE(DemonstrationRunning());
+    EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a page block was not released";
   }
   static Lines Run(void (*action)()) {
     const uint32_t mark = qtest::LogMark();
     action();
     return qtest::LogLinesSince(mark);
   }
+  size_t blocksBefore_ = 0;
 };
 
 void CheckAction6(const Lines& lines) {
@@ -90,6 +130,9 @@ void CheckAction6(const Lines& lines) {
   EXPECT_EQ(qtest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
             (std::vector<std::string>{"-", "Action 6:", "Test SSA C++ acyclic convolution", "-"}));
   EXPECT_EQ(ParameterLines(lines), ExpectedParameters(432, 27));
+  EXPECT_EQ(Outline(lines),
+            ExpectedOutline("Action 6:", "Test SSA C++ acyclic convolution",
+                            {"modulus =", "ContZel =", "input =", "SquareClassic =", "SquareSSA ="}));
   qtest::Mpz modulus, contZel, input, classic, ssa, expected;
   DumpValue(lines, "modulus = %", modulus.v);
   DumpValue(lines, "ContZel = %", contZel.v);
@@ -113,14 +156,24 @@ void CheckAction7(const Lines& lines) {
   EXPECT_EQ(qtest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
             (std::vector<std::string>{"-", "Action 7:", "Test SSA C++ negacyclic convolution", "-"}));
   EXPECT_EQ(ParameterLines(lines), ExpectedParameters(928, 29));
-  qtest::Mpz modulusN, input, classic, ssa, ssaMod, classicMod, expected;
+  EXPECT_EQ(Outline(lines),
+            ExpectedOutline("Action 7:", "Test SSA C++ negacyclic convolution",
+                            {"modulus =", "modulusN =", "ContZel =", "input =", "SquareClassic =",
+                             "SquareSSA =", "SquareSSA_mod_modulusN =", "SquareClassic_mod_modulusN ="}));
+  qtest::Mpz modulus, modulusN, contZel, input, classic, ssa, ssaMod, classicMod, expected;
+  DumpValue(lines, "modulus = %", modulus.v);
   DumpValue(lines, "modulusN = %", modulusN.v);
+  DumpValue(lines, "ContZel = %", contZel.v);
   DumpValue(lines, "input = %", input.v);
   DumpValue(lines, "SquareClassic = %", classic.v);
   DumpValue(lines, "SquareSSA = %", ssa.v);
   DumpValue(lines, "SquareSSA_mod_modulusN = %", ssaMod.v);
   DumpValue(lines, "SquareClassic_mod_modulusN = %", classicMod.v);
   SCOPED_TRACE("input " + input.Hex());
+  mpz_ui_pow_ui(expected.v, 2, 64);
+  mpz_add_ui(expected.v, expected.v, 1);
+  EXPECT_EQ(mpz_cmp(modulus.v, expected.v), 0);
+  EXPECT_EQ(mpz_cmp_ui(contZel.v, 1u << 29), 0);
   mpz_ui_pow_ui(expected.v, 2, 928);
   mpz_add_ui(expected.v, expected.v, 1);
   EXPECT_EQ(mpz_cmp(modulusN.v, expected.v), 0);
