@@ -83,6 +83,15 @@ TEST_F(ScrollBars, ClicksOnArrowsAndTrackAndAThumbDragSendTheirCodes) {
     EXPECT_EQ(seen[0].code, c.code);
   }
 
+  // The wheel over the viewer scrolls it by lines; over the main window (no scroll bar) nothing.
+  WsInputMouse(WsMouse::kWheelDown, l.clientCol + 2, l.clientRow + 3);
+  WsInputMouse(WsMouse::kWheelUp, l.clientCol + 2, l.clientRow + 3);
+  WsInputMouse(WsMouse::kWheelDown, 2, 40);
+  auto wheel = TakeScrolls(v);
+  ASSERT_EQ(wheel.size(), 2u);
+  EXPECT_EQ(wheel[0].code, kWsScrollLineDown);
+  EXPECT_EQ(wheel[1].code, kWsScrollLineUp);
+
   // Drag the thumb to the top of the track and let go: tracks while moving, the position at the end.
   WsInputMouse(WsMouse::kPress, l.scrollCol, thumbRow);
   EXPECT_TRUE(TakeScrolls(v).empty()) << "taking the thumb sends nothing yet";

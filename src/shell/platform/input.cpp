@@ -13,7 +13,8 @@
 // Mouse: a click on a bar title opens its popup, on an entry chooses it, elsewhere closes the menu;
 // on a dialog button presses it; on "[x]" closes the window; on a scroll bar's arrows scrolls a line,
 // above or below the thumb a page, and dragging the thumb sends thumb-track codes and, when let go,
-// the thumb-position code; dragging the lower frame of a sizeable window changes its height.
+// the thumb-position code; dragging the lower frame of a sizeable window changes its height; the
+// wheel over a window with a scroll bar scrolls it a line a notch.
 #include <algorithm>
 
 #include "shell/platform/ws_internal.h"
@@ -250,6 +251,13 @@ void WsInputKey(uint32_t key, uint32_t modifiers) {
 
 void WsInputMouse(WsMouse kind, int col, int row) {
   gWs.pointer = {col * 8 + 4, row * 16 + 8};
+  if (kind == WsMouse::kWheelUp || kind == WsMouse::kWheelDown) {
+    if (gWs.menu.owner != 0 || WsActiveDialog()) return;
+    WsWindowRecord* w = WsFind(WindowAt(col, row));
+    if (w && (w->styles & kWsVScrollBar))
+      PostScroll(w->handle, kind == WsMouse::kWheelUp ? kWsScrollLineUp : kWsScrollLineDown, 0);
+    return;
+  }
   if (kind != WsMouse::kPress) {
     if (gDrag.kind != Drag::kNone) DragTo(row, kind == WsMouse::kRelease);
     return;

@@ -131,6 +131,10 @@ void Mouse() {
       if (ev.bstate & BUTTON1_CLICKED) WsInputMouse(WsMouse::kPress, ev.x, ev.y);
       gButtonDown = false;
       WsInputMouse(WsMouse::kRelease, ev.x, ev.y);
+    } else if (ev.bstate & BUTTON4_PRESSED) {
+      WsInputMouse(WsMouse::kWheelUp, ev.x, ev.y);
+    } else if (ev.bstate & BUTTON5_PRESSED) {
+      WsInputMouse(WsMouse::kWheelDown, ev.x, ev.y);
     } else if ((ev.bstate & REPORT_MOUSE_POSITION) && gButtonDown) {
       WsInputMouse(WsMouse::kMove, ev.x, ev.y);
     }
@@ -292,7 +296,8 @@ bool WsTerminalStart() {
   meta(stdscr, TRUE);
   set_escdelay(25);
   curs_set(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | REPORT_MOUSE_POSITION, nullptr);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
+            nullptr);
   mouseinterval(0);
   gHangUp = gClosedOnHangUp = false;
   gRestoreLength = 0;

@@ -164,7 +164,7 @@ int32_t WsClampScrollPosition(const WsScrollInfo& info, int32_t position);
 
 // Input from the back-ends.
 void WsInputKey(uint32_t key, uint32_t modifiers);
-enum class WsMouse { kPress, kRelease, kMove };
+enum class WsMouse { kPress, kRelease, kMove, kWheelUp, kWheelDown };
 void WsInputMouse(WsMouse kind, int col, int row);
 
 // The compositor's cell grid.
