@@ -94,6 +94,7 @@ TEST_F(ProcessorReportTest, SignatureDecoding) {
     const char* stepping;
   } cases[] = {
       {0x00800F12, "Original processor", 20, "17H", "01H", "02H"},  // family 15 + extended family 8
+      {0x0F800F12, "Original processor", 20, "17H", "01H", "02H"},  // bits 24-27 are not read
       {0x00830F12, "Original processor", 20, "17H", "31H", "02H"},  // family 15 takes the extended model
       {0x00820543, "Original processor", 20, "05H", "04H", "03H"},  // family 5 ignores both extensions
       {0x000016A9, "Overdriveprocessor", 20, "06H", "0AH", "09H"},
