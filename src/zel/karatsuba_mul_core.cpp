@@ -24,27 +24,77 @@
 
 namespace {
 
-// r[0 .. 8) <- a[0 .. 4)·b[0 .. 4) from the 64-bit words A0, A1, B0, B1:
-// A0·B0 + (A0·B1 + A1·B0)·B² + A1·B1·B⁴.
-[[gnu::always_inline]] inline void MulBase4(const uint32_t* a, const uint32_t* b, uint32_t* r) {
-  uint64_t a0 = LoadLimbPair(a), a1 = LoadLimbPair(a + 2);
-  uint64_t b0 = LoadLimbPair(b), b1 = LoadLimbPair(b + 2);
-  unsigned __int128 lo = static_cast<unsigned __int128>(a0) * b0;
-  unsigned __int128 hi = static_cast<unsigned __int128>(a1) * b1;
-  unsigned __int128 p = static_cast<unsigned __int128>(a0) * b1;
-  unsigned __int128 q = static_cast<unsigned __int128>(a1) * b0;
-  uint64_t w0 = static_cast<uint64_t>(lo), w1 = static_cast<uint64_t>(lo >> 64);
-  uint64_t w2 = static_cast<uint64_t>(hi), w3 = static_cast<uint64_t>(hi >> 64);
-  uint8_t c = AddCarry64(0, w1, static_cast<uint64_t>(p), &w1);
-  c = AddCarry64(c, w2, static_cast<uint64_t>(p >> 64), &w2);
-  AddCarry64(c, w3, 0, &w3);
-  c = AddCarry64(0, w1, static_cast<uint64_t>(q), &w1);
-  c = AddCarry64(c, w2, static_cast<uint64_t>(q >> 64), &w2);
-  AddCarry64(c, w3, 0, &w3);
-  StoreLimbPair(r, w0);
-  StoreLimbPair(r + 2, w1);
-  StoreLimbPair(r + 4, w2);
-  StoreLimbPair(r + 6, w3);
+struct Words2 {
+  uint64_t w0, w1;
+};
+struct Words4 {
+  uint64_t w0, w1, w2, w3;
+};
+
+// (A0 + A1·B²)(B0 + B1·B²) = A0·B0 + (A0·B1 + A1·B0)·B² + A1·B1·B⁴ for the 64-bit words
+// A0 = a0 + a1·B, A1 = a2 + a3·B, B0 = b0 + b1·B, B1 = b2 + b3·B.
+[[gnu::always_inline]] inline Words4 MulBase4(Words2 a, Words2 b) {
+  unsigned __int128 lo = static_cast<unsigned __int128>(a.w0) * b.w0;
+  unsigned __int128 hi = static_cast<unsigned __int128>(a.w1) * b.w1;
+  unsigned __int128 p = static_cast<unsigned __int128>(a.w0) * b.w1;
+  unsigned __int128 q = static_cast<unsigned __int128>(a.w1) * b.w0;
+  Words4 r{static_cast<uint64_t>(lo), static_cast<uint64_t>(lo >> 64), static_cast<uint64_t>(hi),
+           static_cast<uint64_t>(hi >> 64)};
+  uint8_t c = AddCarry64(0, r.w1, static_cast<uint64_t>(p), &r.w1);
+  c = AddCarry64(c, r.w2, static_cast<uint64_t>(p >> 64), &r.w2);
+  AddCarry64(c, r.w3, 0, &r.w3);
+  c = AddCarry64(0, r.w1, static_cast<uint64_t>(q), &r.w1);
+  c = AddCarry64(c, r.w2, static_cast<uint64_t>(q >> 64), &r.w2);
+  AddCarry64(c, r.w3, 0, &r.w3);
+  return r;
+}
+
+[[gnu::always_inline]] inline Words2 Load2(const uint32_t* a) {
+  return {LoadLimbPair(a), LoadLimbPair(a + 2)};
+}
+
+// The 8-limb level, the same steps as every level, with the half sums and their product held in
+// registers instead of the work area.
+[[gnu::always_inline]] inline void MulLevel8(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t pos,
+                                             uint32_t markerA, uint32_t markerB) {
+  if (pos > markerA || pos > markerB) return;
+  const Words2 a0 = Load2(a), a1 = Load2(a + 4), b0 = Load2(b), b1 = Load2(b + 4);
+  const Words4 low = MulBase4(a0, b0);
+  const Words4 high = MulBase4(a1, b1);
+  Words2 x, y;
+  uint8_t ca = AddCarry64(0, a0.w0, a1.w0, &x.w0);
+  ca = AddCarry64(ca, a0.w1, a1.w1, &x.w1);
+  uint8_t cb = AddCarry64(0, b0.w0, b1.w0, &y.w0);
+  cb = AddCarry64(cb, b0.w1, b1.w1, &y.w1);
+  Words4 xy = MulBase4(x, y);
+  // (x + ca·B^4)(y + cb·B^4) = x·y + (cb·x + ca·y)·B^4 + ca·cb·B^8, without branches
+  const uint64_t maskA = 0 - uint64_t{ca}, maskB = 0 - uint64_t{cb};
+  uint64_t e = ca & cb;
+  uint8_t k = AddCarry64(0, xy.w2, x.w0 & maskB, &xy.w2);
+  e += AddCarry64(k, xy.w3, x.w1 & maskB, &xy.w3);
+  k = AddCarry64(0, xy.w2, y.w0 & maskA, &xy.w2);
+  e += AddCarry64(k, xy.w3, y.w1 & maskA, &xy.w3);
+  // xy + e·B^8 − a0·b0 − a1·b1 = a0·b1 + a1·b0
+  k = SubBorrow64(0, xy.w0, low.w0, &xy.w0);
+  k = SubBorrow64(k, xy.w1, low.w1, &xy.w1);
+  k = SubBorrow64(k, xy.w2, low.w2, &xy.w2);
+  k = SubBorrow64(k, xy.w3, low.w3, &xy.w3);
+  e -= k;
+  k = SubBorrow64(0, xy.w0, high.w0, &xy.w0);
+  k = SubBorrow64(k, xy.w1, high.w1, &xy.w1);
+  k = SubBorrow64(k, xy.w2, high.w2, &xy.w2);
+  k = SubBorrow64(k, xy.w3, high.w3, &xy.w3);
+  e -= k;
+  // r = low + (xy + e·B^8)·B^4 + high·B^8
+  uint64_t r2, r3, r4, r5, r6, r7;
+  k = AddCarry64(0, low.w2, xy.w0, &r2);
+  k = AddCarry64(k, low.w3, xy.w1, &r3);
+  k = AddCarry64(k, high.w0, xy.w2, &r4);
+  k = AddCarry64(k, high.w1, xy.w3, &r5);
+  k = AddCarry64(k, high.w2, e, &r6);
+  AddCarry64(k, high.w3, 0, &r7);
+  StoreLimbPair(r, low.w0), StoreLimbPair(r + 2, low.w1), StoreLimbPair(r + 4, r2), StoreLimbPair(r + 6, r3);
+  StoreLimbPair(r + 8, r4), StoreLimbPair(r + 10, r5), StoreLimbPair(r + 12, r6), StoreLimbPair(r + 14, r7);
 }
 
 inline bool Cancelled(uint32_t h) {
@@ -61,7 +111,11 @@ template <uint32_t N>
 [[gnu::always_inline]] inline void MulFixed(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w,
                                             uint32_t pos, uint32_t markerA, uint32_t markerB) {
   if constexpr (N == 4) {
-    MulBase4(a, b, r);
+    const Words4 p = MulBase4(Load2(a), Load2(b));
+    StoreLimbPair(r, p.w0), StoreLimbPair(r + 2, p.w1), StoreLimbPair(r + 4, p.w2),
+        StoreLimbPair(r + 6, p.w3);
+  } else if constexpr (N == 8) {
+    MulLevel8(a, b, r, pos, markerA, markerB);
   } else {
     if (pos > markerA || pos > markerB) return;
     constexpr uint32_t h = N / 2;
