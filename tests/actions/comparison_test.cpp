@@ -27,6 +27,7 @@ struct ObserverState {
   uint8_t cancelAfter = 0;     // the next poll after this runner reports a cancel
   uint32_t pollCountdown = 0;  // > 0: the poll of that number (from now) reports a cancel
   uint32_t polls = 0;
+  bool optimalK = false;  // action 5's work block, else that of actions 1-4
 };
 ObserverState g_state;
 
@@ -50,7 +51,21 @@ void CheckInput() {
   }
 }
 
+// The fields of the work block: input, product directly after it, the gap, the reference field.
+void CheckLayout() {
+  const bool k = g_state.optimalK;
+  const uint32_t n = k ? OptimalKInputLimbs(InputBits) : ComparisonInputLimbs(InputBits);
+  const uint32_t productLimbs = k ? 2 * n : 2 * n + 4096;
+  const size_t gapBytes = k ? 10000 : 2500000;
+  const char* productEnd = reinterpret_cast<const char*>(ProductField + 1 + productLimbs);
+  if (InputField[0] != n || ProductField != InputField + 1 + n || ProductField[0] != productLimbs ||
+      reinterpret_cast<const char*>(ReferenceField) != productEnd + gapBytes ||
+      ReferenceField[0] != productLimbs)
+    g_state.faults.push_back("work block laid out wrongly at " + std::to_string(InputBits) + " bits");
+}
+
 void Observe(uint8_t message) {
+  CheckLayout();
   if (CalcReturnCode == 0) {
     qtest::Mpz in(InputField), out(ProductField), square;
     mpz_mul(square.v, in.v, in.v);
@@ -99,11 +114,13 @@ class Actions : public ::testing::Test {
     for (const auto& fault : g_state.faults) ADD_FAILURE() << fault;
   }
   static Tokens RunComparison(uint32_t action, const std::vector<uint32_t>& schedule) {
+    g_state.optimalK = false;
     const uint32_t mark = qtest::LogMark();
     ComparisonAction(action, schedule.data());
     return qtest::Tokens(qtest::LogLinesSince(mark));
   }
   static Tokens RunOptimalK(const std::vector<uint32_t>& schedule) {
+    g_state.optimalK = true;
     const uint32_t mark = qtest::LogMark();
     OptimalKAction(schedule.data());
     return qtest::Tokens(qtest::LogLinesSince(mark));
