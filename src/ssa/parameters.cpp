@@ -53,7 +53,9 @@ SsaParameters ChooseSsaParameters(uint32_t L, uint32_t kSel) {
   do karatsChunk *= 2;
   while (karatsChunk < modDW);
   const uint64_t workWords = (modDW + 1) * p.D + p.D + 1 + 9 * karatsChunk;
-  if (workWords > UINT32_MAX) return p;  // WorkWords stays 0: no such work area
+  // WorkWords stays 0: no such work area. n itself can pass 32 bits (a forced k = 1 at 2^31 bits)
+  // while the work area still counts in 32-bit words.
+  if (n > UINT32_MAX || workWords > UINT32_MAX) return p;
 
   p.n = static_cast<uint32_t>(n);
   p.ModDW = static_cast<uint32_t>(modDW);

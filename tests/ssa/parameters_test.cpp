@@ -108,6 +108,16 @@ TEST(SsaParameters, SizeSearchNeverUses23552) {
   for (const Row& r : rows) EXPECT_EQ(ChooseSsaParameters(r.L, 3).n, r.n) << "L = " << r.L;
 }
 
+// A huge input with a small forced k needs sizes beyond 32 bits: such a run gets no work area, also
+// where n passes 32 bits but WorkWords would still fit.
+TEST(SsaParameters, SizesBeyond32BitsGiveNoWorkArea) {
+  const SsaParameters largest = ChooseSsaParameters(2'147'483'616u, 1);
+  EXPECT_EQ(largest.n, 4'294'967'264u);
+  EXPECT_EQ(largest.g, 4'294'967'264u);
+  EXPECT_NE(largest.WorkWords, 0u);
+  EXPECT_EQ(ChooseSsaParameters(2'147'483'648u, 1).WorkWords, 0u);
+}
+
 TEST(SsaParameters, KSelDecoding) {
   struct Row {
     uint32_t kSel, forcedK, sel;
