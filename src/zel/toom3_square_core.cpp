@@ -32,8 +32,9 @@
 namespace {
 
 // x[0 .. n) <- x / 3, exact, from the top limb down, each step dividing (remainder·2^64 + word) by 3
-// on limb pairs: with K = (2^64 − 1)/3, rem·2^64 + w = 3K·(rem + c) + (s + c) where s + c·2^64 = w + rem,
-// and s + c ≤ 2 whenever c = 1.
+// on limb pairs. With K = (2^64 − 1)/3, rem·2^64 + w = 3K·(rem + c) + (s + c) where s + c·2^64 = w + rem
+// (s + c ≤ 2 whenever c = 1). Since 2^64 ≡ 1 (mod 3) the next remainder is (rem + w mod 3) mod 3, so
+// the chain from word to word is one small addition; the quotients hang off it.
 void DivideExactBy3(uint32_t* x, size_t n) {
   constexpr uint64_t K = 0x5555555555555555u;
   uint64_t rem = 0;
@@ -50,7 +51,8 @@ void DivideExactBy3(uint32_t* x, size_t n) {
     const uint64_t c = s < w;
     const uint64_t low = s + c;
     StoreLimbPair(x + i, K * (rem + c) + low / 3);
-    rem = low % 3;
+    rem += w % 3;
+    rem = rem >= 3 ? rem - 3 : rem;
   }
 }
 
@@ -75,43 +77,39 @@ void Bottom(const uint32_t* a, uint32_t* r, uint32_t* w) {
   KaratsubaSquareCore(a2, r + 4 * m, sub, m, TopMarkerNone);  // r[4m, 6m) = a2²
   // S = a0 + a1 + a2, its top digit in W[0]
   uint32_t* sum = w + 3 * m;
-  w[0] = kt::Add(sum, a0, a1, m);
-  w[0] += kt::Add(sum, sum, a2, m);
+  w[0] = kt::AddFixed<m>(sum, a0, a1);
+  w[0] += kt::AddFixed<m>(sum, sum, a2);
   KaratsubaSquareCore(sum, r + 2 * m, sub, m, TopMarkerNone);  // r[2m, 4m) = (S mod X)²
   // (S + c·X)² = S² + 2c·S·X + c²·X²: the excess digit above r[4m) collects c² and the carries.
   const uint32_t c = w[0];
   w[0] = 0;
   if (c == 1) {
-    w[0] += kt::Add(r + 3 * m, r + 3 * m, sum, m);
-    w[0] += kt::Add(r + 3 * m, r + 3 * m, sum, m);
+    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
+    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
     w[0] += 1;
   } else if (c == 2) {
     w[0] += kt::ShiftLeft(sum, sum, m, 2);
-    w[0] += kt::Add(r + 3 * m, r + 3 * m, sum, m);
+    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
     w[0] += 4;
   }
   // r[2m, 4m) + excess·X² = S² − a0² − a2² = a1² + 2a0a1 + 2a0a2 + 2a1a2
-  w[0] -= kt::Sub(r + 2 * m, r + 2 * m, r, 2 * m);
-  w[0] -= kt::Sub(r + 2 * m, r + 2 * m, r + 4 * m, 2 * m);
+  w[0] -= kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, r);
+  w[0] -= kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, r + 4 * m);
   kt::AddSmall(r + 4 * m, 2 * m, w[0]);
   // d = 2·a1 with its carry cd
   uint32_t* d = w + 3 * m;
   const uint32_t cd = kt::ShiftLeft(d, a1, m, 1);
-  uint32_t* p = w;  // 2m + 1 limbs
+  uint32_t* p = w;  // 2m + 1 limbs: P, and its top limb when cd = 1
   // P = a0·(d + cd·X): add at r[m], take off at r[2m]
   KaratsubaMulCore(a0, d, p, sub, m, TopMarkerNone, TopMarkerNone);
-  uint32_t pn = 2 * m;
-  if (cd) {
-    p[2 * m] = kt::Add(p + m, p + m, a0, m);
-    pn = 2 * m + 1;
-  }
-  kt::AddSmall(r + m + pn, 5 * m - pn, kt::Add(r + m, r + m, p, pn));
-  kt::SubSmall(r + 2 * m + pn, 4 * m - pn, kt::Sub(r + 2 * m, r + 2 * m, p, pn));
+  p[2 * m] = cd ? kt::AddFixed<m>(p + m, p + m, a0) : 0;
+  kt::AddSmall(r + 3 * m, 3 * m, kt::AddFixed<2 * m>(r + m, r + m, p) + p[2 * m]);
+  kt::SubSmall(r + 4 * m, 2 * m, kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
   // P = a2·(d + cd·X): take off at r[2m], add at r[3m]
   KaratsubaMulCore(a2, d, p, sub, m, TopMarkerNone, TopMarkerNone);
-  if (cd) p[2 * m] = kt::Add(p + m, p + m, a2, m);
-  kt::SubSmall(r + 2 * m + pn, 4 * m - pn, kt::Sub(r + 2 * m, r + 2 * m, p, pn));
-  kt::AddSmall(r + 3 * m + pn, 3 * m - pn, kt::Add(r + 3 * m, r + 3 * m, p, pn));
+  p[2 * m] = cd ? kt::AddFixed<m>(p + m, p + m, a2) : 0;
+  kt::SubSmall(r + 4 * m, 2 * m, kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
+  kt::AddSmall(r + 5 * m, m, kt::AddFixed<2 * m>(r + 3 * m, r + 3 * m, p) + p[2 * m]);
 }
 
 // x ≥ y for x of m + 1 limbs and y of m limbs; ties count as not smaller.
