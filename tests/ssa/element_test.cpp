@@ -223,8 +223,8 @@ TEST(ElementFlags, FixedCasesAtN96) {
   EXPECT_EQ(limbs(e), (V{3, 1, 0, 0}));
 }
 
-// A shift beyond the ranges is a broken invariant: MulPow2 logs message 53 twice (with the shift and
-// with n; the message shows no value), then the program stops; MulPow2Wide stops without a message.
+// A shift beyond the ranges is a broken invariant: MulPow2 logs message 53 twice, first with the shift
+// and then with n, then the program stops; MulPow2Wide stops without a message.
 void EchoNewestLine() {
   const uint8_t* area = MemoryLogArea();
   const uint32_t count = MemoryLogLineCount();
@@ -242,9 +242,12 @@ TEST(ElementFlagsDeathTest, ShiftOutOfRangeStopsTheProgram) {
         RequestMemoryLogging();
         StartLogging();
         SetLogRepaintHook(EchoNewestLine);
+        // A value field in this child's copy of the message shows which value each line carries.
+        CatalogueRecord(LanguageEnglish, 53)[0] |= 0x08;
         MulPow2(e.p(), 97, s.p(), 3);
       },
-      ::testing::ExitedWithCode(3), "log: .*Action 6:.*log: .*Action 6:.*quadrel: internal error: MulPow2");
+      ::testing::ExitedWithCode(3),
+      "log: .*Action 6:.* 97 .*log: .*Action 6:.* 96 .*quadrel: internal error: MulPow2");
   EXPECT_EXIT(MulPow2Wide(e.p(), 95, s.p(), 3), ::testing::ExitedWithCode(3), "^quadrel: internal error");
   EXPECT_EXIT(MulPow2Wide(e.p(), 193, s.p(), 3), ::testing::ExitedWithCode(3), "^quadrel: internal error");
 }
