@@ -183,6 +183,19 @@ TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
   EXPECT_EQ(CalcReturnCode, 0u);
 }
 
+// Every size of actions 1-4 starts from SsaK = SsaSel = 0: a forced pair left behind (k = 1 with an
+// inner k of 9, which the SSA routine refuses at 11,776 bits) does not reach the SSA run.
+TEST_F(Actions, EverySizeLetsTheSsaRoutineChooseItsParameters) {
+  SsaK = 1;
+  SsaSel = 9;
+  g_state.pattern = InputPattern::AllOnes;
+  EXPECT_EQ(RunComparison(2, {11776, 0}),
+            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, AllFour(11776), {"-"}}));
+  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(SsaK, 0u);
+  EXPECT_EQ(SsaSel, 0u);
+}
+
 struct CorruptionCase {
   const char* name;
   uint8_t after;
