@@ -286,6 +286,35 @@ TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   EXPECT_EQ(CalcReturnCode, 11u);
 }
 
+// Refuses the request of that number (counted from 1, requests above 1,024 bytes only).
+uint32_t g_refuseRequest = 0;
+uint32_t g_requests = 0;
+bool RefuseNumberedRequest(size_t bytes) {
+  return bytes > 1024 && ++g_requests == g_refuseRequest;
+}
+
+// With the work block granted, the Toom-3 run's storage (the third request: work block, Karatsuba,
+// Toom-3) or the SSA run's (the fourth) refused: Toom-3 still logs its line, SSA does not; then
+// message 81 and the closing separator, code 11.
+TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
+  const std::pair<uint32_t, Tokens> cases[] = {
+      {3, {"-", "C100000", "K100000", "T100000", "81/0", "-"}},
+      {4, {"-", "C100000", "K100000", "T100000", "81/0", "-"}},
+  };
+  for (const auto& [request, sizeLines] : cases) {
+    SCOPED_TRACE("request " + std::to_string(request));
+    g_state.pattern = InputPattern::AllOnes;
+    g_requests = 0;
+    g_refuseRequest = request;
+    SetPageBlockRefusalHook(RefuseNumberedRequest);
+    CalcReturnCode = 0;
+    EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
+              Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizeLines}));
+    EXPECT_EQ(CalcReturnCode, 11u);
+    EXPECT_EQ(g_requests, request);
+  }
+}
+
 TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
