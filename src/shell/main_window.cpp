@@ -48,30 +48,9 @@ void Paint(WsWindow window) {
   WsEndPaint(window, &paint);
 }
 
-constexpr uint32_t kNoScroll = 0xFFFF;
-
-uint32_t ScrollRequestOfKey(uint64_t key) {
-  switch (key) {
-    case kWsKeyArrowUp:
-      return kWsScrollLineUp;
-    case kWsKeyArrowDown:
-      return kWsScrollLineDown;
-    case kWsKeyPageUp:
-      return kWsScrollPageUp;
-    case kWsKeyPageDown:
-      return kWsScrollPageDown;
-    case kWsKeyHome:
-      return kWsScrollTop;
-    case kWsKeyEnd:
-      return kWsScrollBottom;
-    default:
-      return kNoScroll;  // the left and right arrows and every other key
-  }
-}
-
 void ForwardScrollKey(uint64_t key) {
-  const uint32_t request = ScrollRequestOfKey(key);
-  if (request == kNoScroll) return;
+  const uint32_t request = ScrollCodeOfKey(key);
+  if (request == NoScrollCode) return;
   WsWindow target = 0;
   switch (LastViewer) {
     case ViewerLog:

@@ -125,27 +125,6 @@ void Navigate(WsWindow window, ViewerState& v, uint32_t code, int32_t thumb) {
   WsUpdateWindow(window);
 }
 
-constexpr uint32_t kNoScroll = 0xFFFF;
-
-uint32_t ScrollCodeOfKey(uint64_t key) {
-  switch (key) {
-    case kWsKeyArrowUp:
-      return kWsScrollLineUp;
-    case kWsKeyArrowDown:
-      return kWsScrollLineDown;
-    case kWsKeyPageUp:
-      return kWsScrollPageUp;
-    case kWsKeyPageDown:
-      return kWsScrollPageDown;
-    case kWsKeyHome:
-      return kWsScrollTop;
-    case kWsKeyEnd:
-      return kWsScrollBottom;
-    default:
-      return kNoScroll;
-  }
-}
-
 int64_t ViewerProc(uint32_t viewer, WsWindow window, uint32_t message, uint64_t first, int64_t second) {
   const uint32_t mark = viewer == ViewerLog ? LogViewerOpen : HelpViewerOpen;
   LastViewer = viewer;
@@ -176,6 +155,25 @@ int64_t ViewerProc(uint32_t viewer, WsWindow window, uint32_t message, uint64_t 
 }  // namespace
 
 void ResetLogEchoForTesting();
+
+uint32_t ScrollCodeOfKey(uint64_t key) {
+  switch (key) {
+    case kWsKeyArrowUp:
+      return kWsScrollLineUp;
+    case kWsKeyArrowDown:
+      return kWsScrollLineDown;
+    case kWsKeyPageUp:
+      return kWsScrollPageUp;
+    case kWsKeyPageDown:
+      return kWsScrollPageDown;
+    case kWsKeyHome:
+      return kWsScrollTop;
+    case kWsKeyEnd:
+      return kWsScrollBottom;
+    default:
+      return NoScrollCode;  // the left and right arrows and every other key
+  }
+}
 
 int64_t LogViewerProc(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
   return ViewerProc(ViewerLog, window, message, first, second);

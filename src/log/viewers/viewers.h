@@ -23,6 +23,12 @@ extern uint32_t ViewerOpenFlags;
 // Lines of the help texts (37 each, set at start-up); index 0 algorithm help, 1 program help.
 extern uint32_t HelpLineCount[2];
 
+// The scroll code of a navigation key: Up and Down a line, Page Up and Page Down a page, Home the
+// top, End the bottom. Every other key, the left and right arrows included, gives NoScrollCode.
+// The viewers read their own keys through it, and the main window forwards these keys to a viewer.
+constexpr uint32_t NoScrollCode = 0xFFFF;
+uint32_t ScrollCodeOfKey(uint64_t key);
+
 int64_t LogViewerProc(WsWindow window, uint32_t message, uint64_t first, int64_t second);
 int64_t AlgorithmHelpProc(WsWindow window, uint32_t message, uint64_t first, int64_t second);
 int64_t ProgramHelpProc(WsWindow window, uint32_t message, uint64_t first, int64_t second);
