@@ -177,10 +177,14 @@ void MulRec(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint
   MulRec(x, y, xy, sub, h, 0, TopMarkerNone, TopMarkerNone);
   // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h)
   uint32_t e = ca & cb;  // digit of weight B^(2h) above xy
-  if (cb) e += kt::Add(xy + h, xy + h, x, h);
-  if (ca) e += kt::Add(xy + h, xy + h, y, h);
-  e -= kt::Sub(xy, xy, r, n);
-  e -= kt::Sub(xy, xy, r + n, n);
+  if (ca && cb) {
+    e += kt::AddAdd(xy + h, x, y, h);
+  } else if (cb) {
+    e += kt::Add(xy + h, xy + h, x, h);
+  } else if (ca) {
+    e += kt::Add(xy + h, xy + h, y, h);
+  }
+  e -= kt::SubSub(xy, r, r + n, n);  // take off a0·b0 and a1·b1
   const uint32_t carry = kt::Add(r + h, r + h, xy, n);
   kt::AddSmall(r + 3 * h, h, e + carry);
 }

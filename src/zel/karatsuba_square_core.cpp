@@ -170,14 +170,9 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t
   const uint32_t c = kt::Add(x, a, a + h, h);
   // the sum square works above x2, one half further up when c = 1
   SquareRec(x, x2, w + (c ? 4 : 3) * h, h, 0, TopMarkerNone);
-  uint32_t e = 0;  // digit of weight B^(2h) above x2
-  if (c) {
-    // (x + B^h)² = x² + 2x·B^h + B^(2h)
-    e = 1 + kt::Add(x2 + h, x2 + h, x, h);
-    e += kt::Add(x2 + h, x2 + h, x, h);
-  }
-  e -= kt::Sub(x2, x2, r, n);
-  e -= kt::Sub(x2, x2, r + n, n);
+  uint32_t e = 0;                              // digit of weight B^(2h) above x2
+  if (c) e = 1 + kt::AddAdd(x2 + h, x, x, h);  // (x + B^h)² = x² + 2x·B^h + B^(2h)
+  e -= kt::SubSub(x2, r, r + n, n);            // take off a0² and a1²
   // r += 2·a0·a1·B^h
   const uint32_t carry = kt::Add(r + h, r + h, x2, n);
   kt::AddSmall(r + 3 * h, h, e + carry);

@@ -82,6 +82,91 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
 }
 #endif
 
+// Two additions or subtractions in one walk, on even limb counts: d ± x ± y with one carry chain
+// for each operand (adcx for x, adox for y). A subtraction adds the complement with an initial carry
+// of 1. `words` >= 1.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ADX__) && !defined(QUADREL_PORTABLE_PASSES)
+#define KT_DUAL_WORD(off, notx, noty) \
+  "movq " off                         \
+  "(%[d]), %[t]\n\t"                  \
+  "movq " off "(%[x]), %[u]\n\t" notx \
+  "adcxq %[u], %[t]\n\t"              \
+  "movq " off "(%[y]), %[u]\n\t" noty \
+  "adoxq %[u], %[t]\n\t"              \
+  "movq %[t], " off "(%[d])\n\t"
+#define KT_DUAL_CHAIN(init, notx, noty)                                                                     \
+  uint64_t cf, of, t, u, rcx;                                                                               \
+  const size_t single = words & 3, blocks = words >> 2;                                                     \
+  asm volatile(init                                                                                       \
+               "movq %[single], %%rcx\n\t"                                                                \
+               "jrcxz 3f\n"                                                                               \
+               "1:\n\t" KT_DUAL_WORD("0", notx, noty)                                                     \
+               "leaq 8(%[x]), %[x]\n\tleaq 8(%[y]), %[y]\n\tleaq 8(%[d]), %[d]\n\t"                       \
+               "leaq -1(%%rcx), %%rcx\n\t"                                                                \
+               "jrcxz 3f\n\t"                                                                             \
+               "jmp 1b\n"                                                                                 \
+               "3:\n\t"                                                                                   \
+               "movq %[blocks], %%rcx\n\t"                                                                \
+               "jrcxz 5f\n\t"                                                                             \
+               "jmp 4f\n"                                                                                 \
+               "5:\n\t"                                                                                   \
+               "jmp 2f\n"                                                                                 \
+               "4:\n\t" KT_DUAL_WORD("0", notx, noty) KT_DUAL_WORD("8", notx, noty)                       \
+                   KT_DUAL_WORD("16", notx, noty) KT_DUAL_WORD("24", notx, noty)                          \
+               "leaq 32(%[x]), %[x]\n\tleaq 32(%[y]), %[y]\n\tleaq 32(%[d]), %[d]\n\t"                    \
+               "leaq -1(%%rcx), %%rcx\n\t"                                                                \
+               "jrcxz 2f\n\t"                                                                             \
+               "jmp 4b\n"                                                                                 \
+               "2:\n\t"                                                                                   \
+               "movl $0, %k[cf]\n\tmovl $0, %k[of]\n\t"                                                   \
+               "setc %b[cf]\n\tseto %b[of]"                                                               \
+               : [cf] "=&r"(cf), [of] "=&r"(of), [t] "=&r"(t), [u] "=&r"(u), [x] "+r"(x), [y] "+r"(y),    \
+                 [d] "+r"(d), "=&c"(rcx)                                                                  \
+               : [single] "r"(single), [blocks] "r"(blocks)                                               \
+               : "cc", "memory"); \
+  (void)rcx;
+
+// d <- d + x + y over `words` words; returns the carries out of the top (0, 1 or 2).
+inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  KT_DUAL_CHAIN("xorl %k[t], %k[t]\n\t", "", "")
+  return static_cast<uint32_t>(cf + of);
+}
+// d <- d - x - y over `words` words; returns the borrows out of the top (0, 1 or 2).
+inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  KT_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\tstc\n\t", "notq %[u]\n\t",
+                "notq %[u]\n\t")
+  return static_cast<uint32_t>(2 - cf - of);
+}
+// d <- d + x - y over `words` words; returns the net carry out of the top (-1, 0 or 1).
+inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  KT_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\t", "", "notq %[u]\n\t")
+  return static_cast<int32_t>(cf + of) - 1;
+}
+#undef KT_DUAL_CHAIN
+#undef KT_DUAL_WORD
+#else
+inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return AddWords(d, d, x, words) + AddWords(d, d, y, words);
+}
+inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return SubWords(d, d, x, words) + SubWords(d, d, y, words);
+}
+inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return static_cast<int32_t>(AddWords(d, d, x, words)) - static_cast<int32_t>(SubWords(d, d, y, words));
+}
+#endif
+
+// The same on limb counts n (even, n >= 2).
+inline uint32_t AddAdd(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  return AddAddWords(d, x, y, n / 2);
+}
+inline uint32_t SubSub(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  return SubSubWords(d, x, y, n / 2);
+}
+inline int32_t AddSub(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
+  return AddSubWords(d, x, y, n / 2);
+}
+
 // d <- x + y over n limbs; returns the carry out.
 inline uint32_t Add(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {
   uint32_t c = AddWords(d, x, y, n / 2);

@@ -84,8 +84,7 @@ void Bottom(const uint32_t* a, uint32_t* r, uint32_t* w) {
   const uint32_t c = w[0];
   w[0] = 0;
   if (c == 1) {
-    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
-    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
+    w[0] += kt::AddAdd(r + 3 * m, sum, sum, m);
     w[0] += 1;
   } else if (c == 2) {
     w[0] += kt::ShiftLeft(sum, sum, m, 2);
@@ -93,8 +92,7 @@ void Bottom(const uint32_t* a, uint32_t* r, uint32_t* w) {
     w[0] += 4;
   }
   // r[2m, 4m) + excess·X² = S² − a0² − a2² = a1² + 2a0a1 + 2a0a2 + 2a1a2
-  w[0] -= kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, r);
-  w[0] -= kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, r + 4 * m);
+  w[0] -= kt::SubSub(r + 2 * m, r, r + 4 * m, 2 * m);
   kt::AddSmall(r + 4 * m, 2 * m, w[0]);
   // d = 2·a1 with its carry cd
   uint32_t* d = w + 3 * m;
@@ -148,16 +146,12 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   v3[2 * m] = 0;
   const uint32_t c1top = x[m];
   if (c1top >= 1) {  // 2x·X + X²
-    v3[2 * m] += kt::Add(v3 + m, v3 + m, x, m);
-    v3[2 * m] += kt::Add(v3 + m, v3 + m, x, m);
+    v3[2 * m] += kt::AddAdd(v3 + m, x, x, m);
     v3[2 * m] += 1;
   }
   if (c1top == 2) {  // up to 4x·X + 4·X²
-    v3[2 * m] += 1;
-    for (int k = 0; k < 2; ++k) {
-      v3[2 * m] += kt::Add(v3 + m, v3 + m, x, m);
-      v3[2 * m] += 1;
-    }
+    v3[2 * m] += kt::AddAdd(v3 + m, x, x, m);
+    v3[2 * m] += 3;
   }
 
   // |a(−1)| = |e − a1| in r[2m, 3m], then copied to r[0, m]
@@ -262,10 +256,9 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   v2[2 * m] -= kt::Sub(v2, v2, v0, 2 * m);  // vm1 − v0
   kt::Add(v3, v3, v2, vn);                  // c3 − 2·vinf = (T + vm1 − v0)/2
   HalveSigned(v3, vn);
-  v3[2 * m] += kt::Add(v3, v3, vinf, 2 * m);  // c3
-  v3[2 * m] += kt::Add(v3, v3, vinf, 2 * m);
-  kt::Add(v2, v2, v1, vn);  // c2 = vm1 − v0 + (c1 + c3) − vinf
-  v2[2 * m] -= kt::Sub(v2, v2, vinf, 2 * m);
+  v3[2 * m] += kt::AddAdd(v3, vinf, vinf, 2 * m);  // c3
+  // c2 = vm1 − v0 + (c1 + c3) − vinf
+  v2[2 * m] += v1[2 * m] + static_cast<uint32_t>(kt::AddSub(v2, v1, vinf, 2 * m));
   kt::Sub(v1, v1, v3, vn);  // c1
 
   // r = v0 + c1·X + c2·X² + c3·X³ + vinf·X⁴
