@@ -36,17 +36,17 @@ constexpr WsDialogText kProgramGerman[] = {
 constexpr WsDialogText kAuthorEnglish[] = {
     Line(33, 22, 128, "Author: the Quadrel developers"),
     Line(33, 32, 128, "Born: 2014, on the Internet"),
-    Line(33, 42, 128, "E-mail: through the issue list"),
+    Line(33, 42, 128, "E-mail: through the bug tracker"),
 };
 constexpr WsDialogText kAuthorDutch[] = {
     Line(33, 22, 128, "Auteur: de Quadrel-makers"),
     Line(33, 32, 128, "Geboren: 2014, op het Internet"),
-    Line(33, 42, 128, "E-mail: via de lijst van issues"),
+    Line(33, 42, 128, "E-mail: via de bugtracker"),
 };
 constexpr WsDialogText kAuthorGerman[] = {
     Line(33, 22, 128, "Autor: die Quadrel-Entwickler"),
     Line(33, 32, 128, "Geboren: 2014, im Internet"),
-    Line(33, 42, 128, "E-Mail: \xFC" "ber die Issue-Liste"),
+    Line(33, 42, 128, "E-Mail: \xFC" "ber den Bugtracker"),
 };
 // clang-format on
 
