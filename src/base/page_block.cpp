@@ -76,21 +76,34 @@ size_t PageBlockAvailableBytes() {
 
 namespace {
 
+// Keep a margin so that granting a block does not leave the machine itself without memory.
+constexpr size_t kMargin = size_t{64} << 20;
+
+bool Fits(size_t rounded, size_t available) {
+  return available == SIZE_MAX || (available >= kMargin && rounded <= available - kMargin);
+}
+
 // Reading the figures costs three small file reads, tens of microseconds, and the squaring entries
 // take their work blocks inside the cycles the actions measure. So a small request (at most 1/64 of
-// the figure last read, within the last second) is weighed against that figure; every other request
-// reads the figures afresh.
-size_t WeighedAvailableBytes(size_t request) {
-  static size_t cachedFigure = 0;
-  static timespec cachedAt{};
-  if (g_availableSource) return g_availableSource();
+// the figure last read, within the last second, less what has been granted since that reading) that
+// this figure can grant is granted against it. Every other request, and every refusal, is decided on
+// figures read afresh. Blocks given back since the reading are not credited: that only makes a later
+// request read afresh sooner. Called with g_mutex held.
+size_t g_cachedFigure = 0;
+timespec g_cachedAt{};
+size_t g_grantedSinceReading = 0;
+
+bool Grantable(size_t rounded) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  const bool recent = cachedFigure != 0 && now.tv_sec - cachedAt.tv_sec < 1;
-  if (recent && request <= cachedFigure / 64) return cachedFigure;
-  cachedFigure = PageBlockAvailableBytes();
-  cachedAt = now;
-  return cachedFigure;
+  if (g_cachedFigure != 0 && now.tv_sec - g_cachedAt.tv_sec < 1) {
+    const size_t left = g_cachedFigure > g_grantedSinceReading ? g_cachedFigure - g_grantedSinceReading : 0;
+    if (rounded <= left / 64 && Fits(rounded, left)) return true;
+  }
+  g_cachedFigure = PageBlockAvailableBytes();
+  g_cachedAt = now;
+  g_grantedSinceReading = 0;
+  return Fits(rounded, g_cachedFigure);
 }
 
 }  // namespace
@@ -98,6 +111,7 @@ size_t WeighedAvailableBytes(size_t request) {
 void SetPageBlockAvailableSource(PageBlockAvailableSource source) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_availableSource = source;
+  g_cachedFigure = 0;  // the next request reads the new source
 }
 
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
@@ -114,10 +128,10 @@ void* PageBlockAlloc(size_t bytes) {
   const size_t page = PageSize();
   if (bytes > SIZE_MAX - 2 * page) return nullptr;
   const size_t rounded = (bytes + page - 1) / page * page;
-  // Keep a margin so that granting the block does not leave the machine itself without memory.
-  const size_t margin = 64u << 20;
-  const size_t available = WeighedAvailableBytes(rounded);
-  if (available != SIZE_MAX && (available < margin || rounded > available - margin)) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!Grantable(rounded)) return nullptr;
+  }
 
 #if defined(QUADREL_GUARD_PAGES)
   const size_t length = rounded + page;
@@ -139,6 +153,7 @@ void* PageBlockAlloc(size_t bytes) {
 #endif
   std::lock_guard<std::mutex> lock(g_mutex);
   Mappings()[block] = Mapping{base, length};
+  g_grantedSinceReading += rounded;
   return block;
 }
 

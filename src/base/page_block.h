@@ -29,7 +29,8 @@ using PageBlockRefusalHook = bool (*)(size_t bytes);
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook);
 
 // Test seam: while installed, the figure that requests are weighed against comes from this source
-// instead of the machine. nullptr restores the machine's figure.
+// instead of the machine, read when and as the machine's would be. nullptr restores the machine's
+// figure; either way the next request reads the figure afresh.
 using PageBlockAvailableSource = size_t (*)();
 void SetPageBlockAvailableSource(PageBlockAvailableSource source);
 

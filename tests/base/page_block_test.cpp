@@ -51,6 +51,28 @@ TEST(PageBlock, RequestsBeyondTheMachineAreRefused) {
   EXPECT_EQ(PageBlocksOutstanding(), before);
 }
 
+size_t g_available = 0;
+
+// A small request right after a large grant is weighed against what the large block left, not
+// against the figure read before it.
+TEST(PageBlock, SmallRequestsAfterALargeGrantSeeWhatItLeft) {
+  SetPageBlockAvailableSource([] { return g_available; });
+  g_available = 256 * kMiB;
+  void* large = PageBlockAlloc(180 * kMiB);
+  ASSERT_NE(large, nullptr);
+  // The machine now has 66 MiB left, 2 MiB beyond the margin: 3 MiB (under 1/64 of 256 MiB) cannot
+  // be given.
+  g_available = 66 * kMiB;
+  void* small = PageBlockAlloc(3 * kMiB);
+  EXPECT_EQ(small, nullptr);
+  void* fits = PageBlockAlloc(kMiB);
+  EXPECT_NE(fits, nullptr);
+  SetPageBlockAvailableSource(nullptr);
+  PageBlockFree(small);
+  PageBlockFree(fits);
+  PageBlockFree(large);
+}
+
 bool RefuseLarge(size_t bytes) {
   return bytes > 4096;
 }
