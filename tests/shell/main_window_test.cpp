@@ -107,11 +107,11 @@ TEST_F(MainWindowTest, BothHelpEntriesAreGrayedWhileAHelpViewerIsOpen) {
   EXPECT_FALSE(PopupEntryGrayed(run.screens[2], "This program"));
 }
 
-// The first text row of the log viewer on a screen: the row under its title bar.
-std::string FirstViewerRow(const std::string& screen) {
+// The first text row of a viewer on a screen: the row under its title bar.
+std::string FirstViewerRow(const std::string& screen, const std::string& title = "Log info") {
   const std::vector<std::string> rows = Rows(screen);
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
-    if (rows[i].find("Log info") != std::string::npos) return rows[i + 1];
+    if (rows[i].find(title) != std::string::npos) return rows[i + 1];
   }
   return "";
 }
@@ -140,6 +140,22 @@ TEST_F(MainWindowTest, ScrollKeysInTheMainWindowScrollTheViewerLastUsed) {
   EXPECT_EQ(FirstViewerRow(run.screens[2]), paged);  // Left and a letter do nothing
   EXPECT_NE(FirstViewerRow(run.screens[3]), paged);
   EXPECT_EQ(FirstViewerRow(run.screens[4]), top);
+}
+
+// Scroll keys go to the viewer that last received a message; once it is closed they go nowhere,
+// not to another viewer that is still open, and the closed viewer's class keeps its position.
+TEST_F(MainWindowTest, ScrollKeysAfterTheLastViewerClosedGoNowhere) {
+  const ProgramRun run =
+      Run("150\n129\nclose LogDisp\n"
+          "focus main\nkey pagedown\nkey end\nfocus HelpDisp\nscreen\n129\nscreen\n");
+  ASSERT_EQ(run.screens.size(), 2u);
+  EXPECT_NE(FirstViewerRow(run.screens[0], "Help Quadrel / Voorbeeld").find("Schönhage Strassen Algorithm"),
+            std::string::npos)
+      << run.screens[0];
+  EXPECT_NE(FirstViewerRow(run.screens[1]).find("Storage logging enabeled"), std::string::npos)
+      << run.screens[1];
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST_F(MainWindowTest, ViewersArePlacedFromTheGeometryRowOfTheScreen) {
