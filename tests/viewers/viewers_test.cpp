@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "log/log.h"
 #include "log/log_testing.h"
@@ -245,6 +246,25 @@ TEST_F(ViewerTest, OpenMarksAndTheLastViewerFollowTheMessages) {
   Scroll(again, kWsScrollLineDown);
   WsSendMessage(again, kWsClose, 0, 0);
   EXPECT_EQ(Pos(Open("HelpDisp2")), 1);
+}
+
+// The one key map that the viewers and the main window's forwarding share.
+TEST(ScrollKeys, TheSixNavigationKeysAndNoOthers) {
+  const std::pair<uint32_t, uint32_t> keys[] = {
+      {kWsKeyArrowUp, kWsScrollLineUp},
+      {kWsKeyArrowDown, kWsScrollLineDown},
+      {kWsKeyPageUp, kWsScrollPageUp},
+      {kWsKeyPageDown, kWsScrollPageDown},
+      {kWsKeyHome, kWsScrollTop},
+      {kWsKeyEnd, kWsScrollBottom},
+      {kWsKeyArrowLeft, NoScrollCode},
+      {kWsKeyArrowRight, NoScrollCode},
+      {'A', NoScrollCode},
+      {kWsKeyEnter, NoScrollCode},
+      {kWsKeySpace, NoScrollCode},
+      {kWsKeyInsert, NoScrollCode},
+  };
+  for (const auto& [key, code] : keys) EXPECT_EQ(ScrollCodeOfKey(key), code) << "key " << key;
 }
 
 struct HelpCase {
