@@ -93,7 +93,12 @@ TEST(ZelRandom, MatchesTheSlowModelBitForBit) {
       MakeSeed(0xFFFFFFFFFFFFFFFFull, 0xFFFFFFF0u, 31, 1, 2014),
       MakeSeed(0, 0, 1, 1, 1999),
       MakeSeed(rng(), static_cast<uint32_t>(rng()), 1 + rng() % 31, 1 + rng() % 12, 1990 + rng() % 50),
+      MakeSeed(0x0000123456789ABCull, 0x9ABC0000u, 18, 12, 2026),
   };
+  // The sixth later reading makes state limb 1 start at 0xFFFFFFF0, so its increment wraps to 0
+  // within the first limb generated.
+  seeds.back().laterCounters[5] = 0x6543FBC4u;
+  ASSERT_EQ(SlowGenerator(seeds.back()).limb[1], 0xFFFFFFF0u);
   for (size_t k = 0; k < seeds.size(); ++k) {
     for (uint32_t length : {2u, 3u, 37u, 700u}) {
       Field got = MakeField(length, 2), want = MakeField(length, 2);
