@@ -181,6 +181,26 @@ TEST_F(CommandLoopTest, ALogFileThatCannotBeCreatedIsReportedAndTheExistingFileI
   EXPECT_EQ(LogFile(), "someone else's file\n");
 }
 
+// A command handled inside a poll loses its command-loop part: log on disk chosen during a
+// demonstration checks and grays the entry but makes no second attempt at the log file, and a
+// cancel ends the other demonstration without a "Calculation cancelled" line.
+TEST_F(CommandLoopTest, CommandsTakenByADemonstrationsPollLoseTheirLoopPart) {
+  {
+    FILE* f = std::fopen(kLogFileName, "wb");  // the start-up attempt fails
+    std::fclose(f);
+  }
+  const ProgramRun run = Run("poll 2 64\n116\npoll 2 117\n119\nmenu 2\nscreen\nkey escape\n130\n");
+  EXPECT_GE(run.Find("Action 6:"), 0);
+  EXPECT_GE(run.Find("Action 7:"), 0);
+  EXPECT_EQ(run.Count("Disk-logging fails"), 1);  // only the start-up attempt
+  ASSERT_EQ(run.screens.size(), 1u);
+  EXPECT_TRUE(PopupEntryGrayed(run.screens[0], "Log on disk"));
+  EXPECT_NE(run.screens[0].find("✓"), std::string::npos) << run.screens[0];
+  EXPECT_EQ(run.Count(kCancelled), 0);
+  EXPECT_GE(run.Find("Wijzig taal in Nederlands"), 0);  // the program went on
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST_F(CommandLoopTest, ALanguageChosenDuringAComputationSwitchesTheSeparatorAtOnce) {
   // The language command arrives at the 40th poll, inside action 4's runs.
   const ProgramRun run = Run("poll 40 130\n114\n");
