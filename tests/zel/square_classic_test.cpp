@@ -26,8 +26,11 @@ Field F(std::vector<uint32_t> limbs) {
 uint32_t g_polls = 0;
 uint32_t g_requestAt = 0;  // 0: never
 uint32_t g_requestValue = 10;
+const uint32_t* g_watched = nullptr;  // a field whose length word the polls record
+uint32_t g_watchedLength = 0;
 void TestPoll(uint32_t* commandCode, uint32_t* runStatus) {
   ++g_polls;
+  if (g_watched) g_watchedLength = g_watched[0];
   *commandCode = 0;
   if (g_requestAt != 0 && g_polls >= g_requestAt) *runStatus = g_requestValue;
 }
@@ -37,6 +40,7 @@ class SquareClassic : public ::testing::Test {
   void SetUp() override {
     g_polls = 0;
     g_requestAt = 0;
+    g_watched = nullptr;
     RunStatus = 0;
     SetCancellationPoll(TestPoll);
   }
@@ -76,8 +80,10 @@ TEST_F(SquareClassic, StatusCodesInTheirOrder) {
 }
 
 // A 100-limb operand holding 3 limbs needs only 6 result limbs; a longer result has zeros above 2s.
+// During the run the operand's length word reads 3.
 TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
   Field operand = MakeField(100);
+  g_watched = operand.data();
   operand[1] = 0xFFFFFFFFu;
   operand[2] = 0x12345678u;
   operand[3] = 0x9ABCDEF0u;
@@ -92,6 +98,7 @@ TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
     EXPECT_EQ(status, 0u);
     EXPECT_EQ(operand[0], 100u);
     EXPECT_EQ(g_polls, 3u);  // one poll per row
+    EXPECT_EQ(g_watchedLength, 3u);
     Mpz got(result.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << lr;
     EXPECT_TRUE(qtest::CanariesIntact(result));
