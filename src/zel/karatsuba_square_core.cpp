@@ -7,11 +7,13 @@
 // The recursion stops at 4 limbs, squared as two 64-bit words in straight-line code.
 //
 // Work area of one level, from W: W[0, h) the half sum, W[h, 3h) its square, W + 3h the work of the
-// halves and of the sum square when c = 0, W + 4h the work of the sum square when c = 1. That gives
-// 4n − 20 limbs for n ≥ 8 and none at n = 4.
+// halves and of the sum square when c = 0, W + 4h the work of the sum square when c = 1. That bounds
+// the work at 4n − 20 limbs for n ≥ 8 and none at n = 4; the levels of 32 limbs and below hold their
+// sums and squares in registers and take no work area, so the real need is lower.
 //
 // Blocks whose first limb lies strictly beyond the top marker are zero: at 4 limbs their 8 product
-// limbs are written as 0, above that nothing is written (the caller's product block is zero then).
+// limbs are written as 0, above that nothing is written (the caller's product block is zero then;
+// inside a register level such a block is a zero that gets stored with its neighbours).
 // Blocks of 8192 limbs poll for cancellation; larger ones read RunStatus; a stop leaves the product
 // incomplete.
 // The limb-pair stores of the carry chains stay scalar: merged into vector stores they cost more in
@@ -57,46 +59,75 @@ struct Words4 {
   StoreLimbPair(r, v.w0), StoreLimbPair(r + 2, v.w1), StoreLimbPair(r + 4, v.w2), StoreLimbPair(r + 6, v.w3);
 }
 
-// The 8-limb level, the same steps as every level, with the half sum x and its square held in
-// registers instead of the work area: r = a0² + ((x + c·B^4)² − a0² − a1²)·B^4 + a1²·B^8.
-[[gnu::always_inline]] inline void SquareLevel8(const uint32_t* a, uint32_t* r, uint32_t pos,
-                                                uint32_t marker) {
+// K 64-bit words held as values.
+template <int K>
+struct Words {
+  uint64_t w[K];
+};
+
+// The levels of 8 and 16 limbs, the same steps as every level, on words held in registers instead of
+// the work area: r = a0² + ((x + c·B^h)² − a0² − a1²)·B^h + a1²·B^(2h), x = a0 + a1 mod B^h.
+// A block beyond the marker comes out as zero, which is what its product block already holds.
+template <int K>
+[[gnu::always_inline]] inline Words<2 * K> SquareWords(const Words<K>& a, uint32_t pos, uint32_t marker) {
+  Words<2 * K> r;
+  if constexpr (K == 2) {
+    const Words4 p = pos > marker ? Words4{0, 0, 0, 0} : SquareBase4(Words2{a.w[0], a.w[1]});
+    r.w[0] = p.w0, r.w[1] = p.w1, r.w[2] = p.w2, r.w[3] = p.w3;
+  } else {
+    constexpr int H = K / 2;  // words in a half
+    Words<H> lo, hi, x;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) lo.w[i] = a.w[i], hi.w[i] = a.w[H + i];
+    const Words<K> low = SquareWords<H>(lo, pos, marker);
+    const Words<K> high = SquareWords<H>(hi, pos + 2 * H, marker);
+    uint8_t c = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) c = AddCarry64(c, lo.w[i], hi.w[i], &x.w[i]);
+    Words<K> sq = SquareWords<H>(x, 0, TopMarkerNone);
+    // (x + c·B^h)² = x² + 2c·x·B^h + c·B^(2h), without a branch on c
+    const uint64_t mask = 0 - uint64_t{c};
+    uint64_t e = c;
+    uint8_t k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) k = AddCarry64(k, sq.w[H + i], x.w[i] & mask, &sq.w[H + i]);
+    e += k;
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) k = AddCarry64(k, sq.w[H + i], x.w[i] & mask, &sq.w[H + i]);
+    e += k;
+    // sq + e·B^(2h) − a0² − a1² = 2·a0·a1
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = SubBorrow64(k, sq.w[i], low.w[i], &sq.w[i]);
+    e -= k;
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = SubBorrow64(k, sq.w[i], high.w[i], &sq.w[i]);
+    e -= k;
+    // r = low + (sq + e·B^(2h))·B^h + high·B^(2h)
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) r.w[i] = low.w[i], r.w[K + i] = high.w[i];
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = AddCarry64(k, r.w[H + i], sq.w[i], &r.w[H + i]);
+    k = AddCarry64(k, r.w[H + K], e, &r.w[H + K]);
+#pragma GCC unroll 16
+    for (int i = H + K + 1; i < 2 * K; ++i) k = AddCarry64(k, r.w[i], 0, &r.w[i]);
+  }
+  return r;
+}
+
+template <int K>
+[[gnu::always_inline]] inline void SquareLevelInRegisters(const uint32_t* a, uint32_t* r, uint32_t pos,
+                                                          uint32_t marker) {
   if (pos > marker) return;
-  const Words2 lowIn = Load2(a), highIn = Load2(a + 4);
-  const Words4 low = SquareBase4(lowIn);
-  const Words4 high = pos + 4 > marker ? Words4{0, 0, 0, 0} : SquareBase4(highIn);
-  Words2 x;
-  uint8_t c = AddCarry64(0, lowIn.w0, highIn.w0, &x.w0);
-  c = AddCarry64(c, lowIn.w1, highIn.w1, &x.w1);
-  Words4 sq = SquareBase4(x);
-  // (x + c·B^4)² = x² + 2c·x·B^4 + c·B^8, without a branch on c
-  const uint64_t mask = 0 - uint64_t{c};
-  uint64_t e = c;
-  uint8_t k = AddCarry64(0, sq.w2, x.w0 & mask, &sq.w2);
-  e += AddCarry64(k, sq.w3, x.w1 & mask, &sq.w3);
-  k = AddCarry64(0, sq.w2, x.w0 & mask, &sq.w2);
-  e += AddCarry64(k, sq.w3, x.w1 & mask, &sq.w3);
-  // sq + e·B^8 − a0² − a1² = 2·a0·a1
-  k = SubBorrow64(0, sq.w0, low.w0, &sq.w0);
-  k = SubBorrow64(k, sq.w1, low.w1, &sq.w1);
-  k = SubBorrow64(k, sq.w2, low.w2, &sq.w2);
-  k = SubBorrow64(k, sq.w3, low.w3, &sq.w3);
-  e -= k;
-  k = SubBorrow64(0, sq.w0, high.w0, &sq.w0);
-  k = SubBorrow64(k, sq.w1, high.w1, &sq.w1);
-  k = SubBorrow64(k, sq.w2, high.w2, &sq.w2);
-  k = SubBorrow64(k, sq.w3, high.w3, &sq.w3);
-  e -= k;
-  // r = low + (sq + e·B^8)·B^4 + high·B^8
-  uint64_t r1, r2, r3, r4, r5, r6;
-  k = AddCarry64(0, low.w2, sq.w0, &r1);
-  k = AddCarry64(k, low.w3, sq.w1, &r2);
-  k = AddCarry64(k, high.w0, sq.w2, &r3);
-  k = AddCarry64(k, high.w1, sq.w3, &r4);
-  k = AddCarry64(k, high.w2, e, &r5);
-  AddCarry64(k, high.w3, 0, &r6);
-  StoreLimbPair(r, low.w0), StoreLimbPair(r + 2, low.w1), StoreLimbPair(r + 4, r1), StoreLimbPair(r + 6, r2);
-  StoreLimbPair(r + 8, r3), StoreLimbPair(r + 10, r4), StoreLimbPair(r + 12, r5), StoreLimbPair(r + 14, r6);
+  Words<K> x;
+#pragma GCC unroll 16
+  for (int i = 0; i < K; ++i) x.w[i] = LoadLimbPair(a + 2 * i);
+  const Words<2 * K> p = SquareWords<K>(x, pos, marker);
+#pragma GCC unroll 16
+  for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
 // Stops a large block when the shell asks for it: a poll at half-size 4096, a read above.
@@ -106,58 +137,35 @@ inline bool Cancelled(uint32_t h) {
   return RunStatus != 0;
 }
 
-// Levels up to this size run as fixed-size code: loops unrolled, calls inlined.
-constexpr uint32_t kFixedLevels = 32;
+// Levels up to this size run in registers (no work area).
+constexpr uint32_t kRegisterLevels = 32;
 
 // pos is the position of a[0] in the operand array that the marker refers to.
-template <uint32_t N>
-[[gnu::always_inline]] inline void SquareFixed(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t pos,
-                                               uint32_t marker) {
-  if constexpr (N == 4) {
-    Store4(r, pos > marker ? Words4{0, 0, 0, 0} : SquareBase4(Load2(a)));
-  } else if constexpr (N == 8) {
-    SquareLevel8(a, r, pos, marker);
-  } else {
-    if (pos > marker) return;
-    constexpr uint32_t h = N / 2;
-    SquareFixed<h>(a, r, w + 3 * h, pos, marker);
-    SquareFixed<h>(a + h, r + N, w + 3 * h, pos + h, marker);
-    uint32_t* x = w;
-    uint32_t* x2 = w + h;
-    const uint32_t c = kt::AddFixed<h>(x, a, a + h);
-    SquareFixed<h>(x, x2, w + (c ? 4 : 3) * h, 0, TopMarkerNone);
-    // (x + c·B^h)² = x² + 2c·x·B^h + c·B^(2h), without a branch on c
-    const uint64_t mask = 0 - uint64_t{c};
-    uint32_t e = c + kt::AddMaskedFixed<h>(x2 + h, x, mask);
-    e += kt::AddMaskedFixed<h>(x2 + h, x, mask);
-    e -= kt::SubFixed<N>(x2, x2, r);
-    e -= kt::SubFixed<N>(x2, x2, r + N);
-    const uint32_t carry = kt::AddFixed<N>(r + h, r + h, x2);
-    kt::AddSmall(r + 3 * h, h, e + carry);
-  }
-}
-
-[[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos,
+[[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t n, uint32_t pos,
                                    uint32_t marker) {
   switch (n) {
     case 4:
-      SquareFixed<4>(a, r, w, pos, marker);
+      if (pos > marker) {
+        Store4(r, Words4{0, 0, 0, 0});
+      } else {
+        Store4(r, SquareBase4(Load2(a)));
+      }
       break;
     case 8:
-      SquareFixed<8>(a, r, w, pos, marker);
+      SquareLevelInRegisters<4>(a, r, pos, marker);
       break;
     case 16:
-      SquareFixed<16>(a, r, w, pos, marker);
+      SquareLevelInRegisters<8>(a, r, pos, marker);
       break;
     default:
-      SquareFixed<32>(a, r, w, pos, marker);
+      SquareLevelInRegisters<16>(a, r, pos, marker);
       break;
   }
 }
 
 void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos, uint32_t marker) {
-  if (n <= kFixedLevels) {
-    SquareSmall(a, r, w, n, pos, marker);
+  if (n <= kRegisterLevels) {
+    SquareSmall(a, r, n, pos, marker);
     return;
   }
   if (pos > marker) return;
