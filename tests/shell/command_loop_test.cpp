@@ -272,6 +272,7 @@ TEST_F(CommandLoopTest, AnExitChosenDuringAKaratsubaRunEndsTheProgram) {
   EXPECT_EQ(g_runs.back().code, 10u);
   EXPECT_EQ(run.Count(kCancelled), 1);  // written by the exit command at once
   EXPECT_EQ(run.Find("Wijzig taal"), -1);
+  EXPECT_EQ(run.exitCode, 118);  // the exit command was the last message taken
   EXPECT_EQ(run.Texts().back(), "Logging disabled");
 }
 
