@@ -8,13 +8,16 @@
 // a1·b1 are taken off). The recursion stops at 4 limbs: four 64 x 64-bit products, straight-line.
 //
 // Work area of one level, from W: W[0, h) the a-sum, W[h, 2h) the b-sum, W[2h, 4h) their product,
-// W + 4h the work of all three recursive products. That gives 4n − 16 limbs for n ≥ 8, none at n = 4.
+// W + 4h the work of all three recursive products. That bounds the work at 4n − 16 limbs for n ≥ 8
+// and none at n = 4; the levels of 32 limbs and below hold their sums and products in registers and
+// take no work area, so the real need is lower.
 //
 // At n > 4 a block pair in which a starts strictly beyond its marker, or b beyond its own, is a zero
-// product and writes nothing (the caller's product block is zero then); the 4-limb base ignores the
-// markers. Cancellation as in the square core: a poll at 8192 limbs, a read of RunStatus above.
-// The limb-pair stores of the carry chains stay scalar: merged into vector stores they cost more in
-// inserts than they save, and the next level reads them back as pairs.
+// product and writes nothing (the caller's product block is zero then; inside a register level such a
+// block is a zero that gets stored with its neighbours); the 4-limb base ignores the markers. Cancellation as
+// in the square core: a poll at 8192 limbs, a read of RunStatus above. The limb-pair stores of the carry
+// chains stay scalar: merged into vector stores they cost more in inserts than they save, and the next level
+// reads them back as pairs.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
@@ -49,52 +52,83 @@ struct Words4 {
   return r;
 }
 
-[[gnu::always_inline]] inline Words2 Load2(const uint32_t* a) {
-  return {LoadLimbPair(a), LoadLimbPair(a + 2)};
+template <int K>
+struct Words {
+  uint64_t w[K];
+};
+
+// The levels of 8, 16 and 32 limbs, the same steps as every level, on words held in registers instead
+// of the work area. A block pair beyond a marker comes out as zero, which is what its product block
+// already holds; the 4-limb base ignores the markers.
+template <int K>
+[[gnu::always_inline]] inline Words<2 * K> MulWords(const Words<K>& a, const Words<K>& b, uint32_t pos,
+                                                    uint32_t markerA, uint32_t markerB) {
+  Words<2 * K> r;
+  if constexpr (K == 2) {
+    const Words4 p = MulBase4(Words2{a.w[0], a.w[1]}, Words2{b.w[0], b.w[1]});
+    r.w[0] = p.w0, r.w[1] = p.w1, r.w[2] = p.w2, r.w[3] = p.w3;
+  } else {
+    if (pos > markerA || pos > markerB) {
+#pragma GCC unroll 32
+      for (int i = 0; i < 2 * K; ++i) r.w[i] = 0;
+      return r;
+    }
+    constexpr int H = K / 2;  // words in a half
+    Words<H> alo, ahi, blo, bhi, x, y;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i)
+      alo.w[i] = a.w[i], ahi.w[i] = a.w[H + i], blo.w[i] = b.w[i], bhi.w[i] = b.w[H + i];
+    const Words<K> low = MulWords<H>(alo, blo, pos, markerA, markerB);
+    const Words<K> high = MulWords<H>(ahi, bhi, pos + 2 * H, markerA, markerB);
+    uint8_t ca = 0, cb = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) ca = AddCarry64(ca, alo.w[i], ahi.w[i], &x.w[i]);
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) cb = AddCarry64(cb, blo.w[i], bhi.w[i], &y.w[i]);
+    Words<K> xy = MulWords<H>(x, y, 0, TopMarkerNone, TopMarkerNone);
+    // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h), without branches
+    const uint64_t maskA = 0 - uint64_t{ca}, maskB = 0 - uint64_t{cb};
+    uint64_t e = ca & cb;
+    uint8_t k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) k = AddCarry64(k, xy.w[H + i], x.w[i] & maskB, &xy.w[H + i]);
+    e += k;
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < H; ++i) k = AddCarry64(k, xy.w[H + i], y.w[i] & maskA, &xy.w[H + i]);
+    e += k;
+    // xy + e·B^(2h) − a0·b0 − a1·b1 = a0·b1 + a1·b0
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = SubBorrow64(k, xy.w[i], low.w[i], &xy.w[i]);
+    e -= k;
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = SubBorrow64(k, xy.w[i], high.w[i], &xy.w[i]);
+    e -= k;
+    // r = low + (xy + e·B^(2h))·B^h + high·B^(2h)
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) r.w[i] = low.w[i], r.w[K + i] = high.w[i];
+    k = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < K; ++i) k = AddCarry64(k, r.w[H + i], xy.w[i], &r.w[H + i]);
+    k = AddCarry64(k, r.w[H + K], e, &r.w[H + K]);
+#pragma GCC unroll 16
+    for (int i = H + K + 1; i < 2 * K; ++i) k = AddCarry64(k, r.w[i], 0, &r.w[i]);
+  }
+  return r;
 }
 
-// The 8-limb level, the same steps as every level, with the half sums and their product held in
-// registers instead of the work area.
-[[gnu::always_inline]] inline void MulLevel8(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t pos,
-                                             uint32_t markerA, uint32_t markerB) {
-  if (pos > markerA || pos > markerB) return;
-  const Words2 a0 = Load2(a), a1 = Load2(a + 4), b0 = Load2(b), b1 = Load2(b + 4);
-  const Words4 low = MulBase4(a0, b0);
-  const Words4 high = MulBase4(a1, b1);
-  Words2 x, y;
-  uint8_t ca = AddCarry64(0, a0.w0, a1.w0, &x.w0);
-  ca = AddCarry64(ca, a0.w1, a1.w1, &x.w1);
-  uint8_t cb = AddCarry64(0, b0.w0, b1.w0, &y.w0);
-  cb = AddCarry64(cb, b0.w1, b1.w1, &y.w1);
-  Words4 xy = MulBase4(x, y);
-  // (x + ca·B^4)(y + cb·B^4) = x·y + (cb·x + ca·y)·B^4 + ca·cb·B^8, without branches
-  const uint64_t maskA = 0 - uint64_t{ca}, maskB = 0 - uint64_t{cb};
-  uint64_t e = ca & cb;
-  uint8_t k = AddCarry64(0, xy.w2, x.w0 & maskB, &xy.w2);
-  e += AddCarry64(k, xy.w3, x.w1 & maskB, &xy.w3);
-  k = AddCarry64(0, xy.w2, y.w0 & maskA, &xy.w2);
-  e += AddCarry64(k, xy.w3, y.w1 & maskA, &xy.w3);
-  // xy + e·B^8 − a0·b0 − a1·b1 = a0·b1 + a1·b0
-  k = SubBorrow64(0, xy.w0, low.w0, &xy.w0);
-  k = SubBorrow64(k, xy.w1, low.w1, &xy.w1);
-  k = SubBorrow64(k, xy.w2, low.w2, &xy.w2);
-  k = SubBorrow64(k, xy.w3, low.w3, &xy.w3);
-  e -= k;
-  k = SubBorrow64(0, xy.w0, high.w0, &xy.w0);
-  k = SubBorrow64(k, xy.w1, high.w1, &xy.w1);
-  k = SubBorrow64(k, xy.w2, high.w2, &xy.w2);
-  k = SubBorrow64(k, xy.w3, high.w3, &xy.w3);
-  e -= k;
-  // r = low + (xy + e·B^8)·B^4 + high·B^8
-  uint64_t r2, r3, r4, r5, r6, r7;
-  k = AddCarry64(0, low.w2, xy.w0, &r2);
-  k = AddCarry64(k, low.w3, xy.w1, &r3);
-  k = AddCarry64(k, high.w0, xy.w2, &r4);
-  k = AddCarry64(k, high.w1, xy.w3, &r5);
-  k = AddCarry64(k, high.w2, e, &r6);
-  AddCarry64(k, high.w3, 0, &r7);
-  StoreLimbPair(r, low.w0), StoreLimbPair(r + 2, low.w1), StoreLimbPair(r + 4, r2), StoreLimbPair(r + 6, r3);
-  StoreLimbPair(r + 8, r4), StoreLimbPair(r + 10, r5), StoreLimbPair(r + 12, r6), StoreLimbPair(r + 14, r7);
+template <int K>
+[[gnu::always_inline]] inline void MulLevelInRegisters(const uint32_t* a, const uint32_t* b, uint32_t* r,
+                                                       uint32_t pos, uint32_t markerA, uint32_t markerB) {
+  if (K > 2 && (pos > markerA || pos > markerB)) return;
+  Words<K> x, y;
+#pragma GCC unroll 16
+  for (int i = 0; i < K; ++i) x.w[i] = LoadLimbPair(a + 2 * i), y.w[i] = LoadLimbPair(b + 2 * i);
+  const Words<2 * K> p = MulWords<K>(x, y, pos, markerA, markerB);
+#pragma GCC unroll 32
+  for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
 inline bool Cancelled(uint32_t h) {
@@ -103,64 +137,32 @@ inline bool Cancelled(uint32_t h) {
   return RunStatus != 0;
 }
 
-// Levels up to this size run as fixed-size code: loops unrolled, calls inlined.
-constexpr uint32_t kFixedLevels = 32;
+// Levels up to this size run in registers (no work area).
+constexpr uint32_t kRegisterLevels = 32;
 
 // pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
-template <uint32_t N>
-[[gnu::always_inline]] inline void MulFixed(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w,
-                                            uint32_t pos, uint32_t markerA, uint32_t markerB) {
-  if constexpr (N == 4) {
-    const Words4 p = MulBase4(Load2(a), Load2(b));
-    StoreLimbPair(r, p.w0), StoreLimbPair(r + 2, p.w1), StoreLimbPair(r + 4, p.w2),
-        StoreLimbPair(r + 6, p.w3);
-  } else if constexpr (N == 8) {
-    MulLevel8(a, b, r, pos, markerA, markerB);
-  } else {
-    if (pos > markerA || pos > markerB) return;
-    constexpr uint32_t h = N / 2;
-    uint32_t* x = w;
-    uint32_t* y = w + h;
-    uint32_t* xy = w + 2 * h;
-    uint32_t* sub = w + 4 * h;
-    MulFixed<h>(a, b, r, sub, pos, markerA, markerB);
-    MulFixed<h>(a + h, b + h, r + N, sub, pos + h, markerA, markerB);
-    const uint32_t ca = kt::AddFixed<h>(x, a, a + h);
-    const uint32_t cb = kt::AddFixed<h>(y, b, b + h);
-    MulFixed<h>(x, y, xy, sub, 0, TopMarkerNone, TopMarkerNone);
-    // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h), without branches
-    uint32_t e = ca & cb;
-    e += kt::AddMaskedFixed<h>(xy + h, x, 0 - uint64_t{cb});
-    e += kt::AddMaskedFixed<h>(xy + h, y, 0 - uint64_t{ca});
-    e -= kt::SubFixed<N>(xy, xy, r);
-    e -= kt::SubFixed<N>(xy, xy, r + N);
-    const uint32_t carry = kt::AddFixed<N>(r + h, r + h, xy);
-    kt::AddSmall(r + 3 * h, h, e + carry);
-  }
-}
-
-[[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint32_t n,
-                                uint32_t pos, uint32_t markerA, uint32_t markerB) {
+[[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t n, uint32_t pos,
+                                uint32_t markerA, uint32_t markerB) {
   switch (n) {
     case 4:
-      MulFixed<4>(a, b, r, w, pos, markerA, markerB);
+      MulLevelInRegisters<2>(a, b, r, pos, markerA, markerB);
       break;
     case 8:
-      MulFixed<8>(a, b, r, w, pos, markerA, markerB);
+      MulLevelInRegisters<4>(a, b, r, pos, markerA, markerB);
       break;
     case 16:
-      MulFixed<16>(a, b, r, w, pos, markerA, markerB);
+      MulLevelInRegisters<8>(a, b, r, pos, markerA, markerB);
       break;
     default:
-      MulFixed<32>(a, b, r, w, pos, markerA, markerB);
+      MulLevelInRegisters<16>(a, b, r, pos, markerA, markerB);
       break;
   }
 }
 
 void MulRec(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint32_t n, uint32_t pos,
             uint32_t markerA, uint32_t markerB) {
-  if (n <= kFixedLevels) {
-    MulSmall(a, b, r, w, n, pos, markerA, markerB);
+  if (n <= kRegisterLevels) {
+    MulSmall(a, b, r, n, pos, markerA, markerB);
     return;
   }
   if (pos > markerA || pos > markerB) return;
