@@ -82,6 +82,9 @@ TEST_F(CommandLoopTest, ExitWhileIdleWritesTheCancelLineAndEnds) {
   EXPECT_EQ(texts.back(), "Logging disabled");
   // The exit code is the first parameter of the last message taken: the exit command's number.
   EXPECT_EQ(run.exitCode, 118);
+  // On every way out the loop leaves RunStatus 1 and no pending command.
+  EXPECT_EQ(RunStatus, 1u);
+  EXPECT_EQ(CommandCode, 0u);
 }
 
 TEST_F(CommandLoopTest, CancellingActionOneDuringItsClassicRunEndsItAndANewActionCanBeChosen) {
@@ -134,6 +137,8 @@ TEST_F(CommandLoopTest, RefusedWorkStorageEndsTheProgramAfterMessage81) {
   EXPECT_EQ(texts[refused + 2], "Logging disabled");
   EXPECT_EQ(static_cast<int>(texts.size()), refused + 3);
   EXPECT_EQ(run.exitCode, 114);  // the action's command was the last message taken
+  EXPECT_EQ(RunStatus, 1u);
+  EXPECT_EQ(CommandCode, 0u);
   // The log file is complete up to its last line.
   const std::string file = LogFile();
   EXPECT_NE(file.find("Insufficient storage, calculation end"), std::string::npos);
