@@ -175,6 +175,19 @@ TEST_F(MainWindowTest, ViewersArePlacedFromTheGeometryRowOfTheScreen) {
                                                          << run.screens[0];
     EXPECT_EQ(frame.find_first_not_of(' '), c.column) << c.width << " x " << c.height;
   }
+  // Each help viewer has columns of its own: on 800 x 600 the algorithm help stands at x = 150,
+  // the program help at x = 100, both at y = 210 (screen row 13).
+  std::filesystem::remove(kLogFileName);
+  const ProgramRun run = Run("150\nscreen\nclose HelpDisp\n152\nscreen\n", 800, 600);
+  ASSERT_EQ(run.screens.size(), 2u);
+  const std::pair<const char*, size_t> helps[] = {{"Help Quadrel / Voorbeeld", 150 / 8},
+                                                  {"Help Program / Programma", 100 / 8}};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> rows = Rows(run.screens[i]);
+    ASSERT_GT(rows.size(), 13u);
+    EXPECT_NE(rows[13].find(helps[i].first), std::string::npos) << run.screens[i];
+    EXPECT_EQ(rows[13].find_first_not_of(' '), helps[i].second) << helps[i].first;
+  }
 }
 
 TEST(GeometryTable, ScreensPickTheirRowAndUnknownScreensRowFour) {
