@@ -23,6 +23,15 @@ std::unordered_map<void*, Mapping>& Mappings() {
   static auto* mappings = new std::unordered_map<void*, Mapping>();
   return *mappings;
 }
+// Mappings of small blocks given back, kept for the next request of the same length. Making and
+// removing a mapping costs some 25,000 cycles here (a virtual machine's page tables), which would
+// otherwise stand in the cycle figures of every squaring that takes a small work block; a kept
+// mapping is zero-filled again before it is handed out.
+constexpr size_t kKeptMaxLength = 1u << 20;
+constexpr int kKeptMax = 8;
+Mapping g_kept[kKeptMax];
+int g_keptCount = 0;
+
 PageBlockRefusalHook g_refusal = nullptr;
 PageBlockAvailableSource g_availableSource = nullptr;
 
@@ -138,7 +147,27 @@ void* PageBlockAlloc(size_t bytes) {
 #else
   const size_t length = rounded;
 #endif
-  void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const size_t wordBytes = (bytes + 3) / 4 * 4;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (int i = g_keptCount - 1; i >= 0; --i) {
+      if (g_kept[i].length != length) continue;
+      char* block = static_cast<char*>(g_kept[i].base);
+#if defined(QUADREL_GUARD_PAGES)
+      block += rounded - wordBytes;
+#endif
+      Mappings()[block] = g_kept[i];
+      g_kept[i] = g_kept[--g_keptCount];
+      g_grantedSinceReading += rounded;
+      std::memset(block, 0, wordBytes);
+      return block;
+    }
+  }
+  // The pages are committed at once (MAP_POPULATE), as a committed block is: the caller's first
+  // touch of each page then costs no page fault, which would otherwise land inside the cycles of
+  // whichever timed squaring first writes the block (the actions' product fields).
+  void* base =
+      mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (base == MAP_FAILED) return nullptr;
   char* block = static_cast<char*>(base);
 #if defined(QUADREL_GUARD_PAGES)
@@ -149,7 +178,7 @@ void* PageBlockAlloc(size_t bytes) {
   }
   // The block ends at the guard page, rounded up to whole 32-bit words so that it stays 4-byte
   // aligned: a write of one word past the end faults.
-  block += rounded - (bytes + 3) / 4 * 4;
+  block += rounded - wordBytes;
 #endif
   std::lock_guard<std::mutex> lock(g_mutex);
   Mappings()[block] = Mapping{base, length};
@@ -166,6 +195,10 @@ void PageBlockFree(void* block) {
     if (it == Mappings().end()) return;  // not one of ours: ignore rather than corrupt
     m = it->second;
     Mappings().erase(it);
+    if (m.length <= kKeptMaxLength && g_keptCount < kKeptMax) {
+      g_kept[g_keptCount++] = m;
+      return;
+    }
   }
   munmap(m.base, m.length);
 }

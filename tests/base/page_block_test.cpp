@@ -33,6 +33,23 @@ TEST(PageBlock, ZeroFilledWritableAndReleased) {
   EXPECT_EQ(PageBlockAlloc(0), nullptr);
 }
 
+// A block given back may be handed out again for a request of the same page length: it must come
+// back zero-filled over its whole size, wherever in its pages it now starts.
+TEST(PageBlock, AGivenBackBlockComesBackZeroFilled) {
+  const size_t before = PageBlocksOutstanding();
+  for (size_t bytes : {size_t{3 * 4096}, size_t{3 * 4096 - 8}, size_t{2 * 4096 + 4}, size_t{3 * 4096}}) {
+    auto* block = static_cast<uint32_t*>(PageBlockAlloc(bytes));
+    ASSERT_NE(block, nullptr) << bytes;
+    const size_t words = bytes / 4;
+    size_t nonZero = 0;
+    for (size_t i = 0; i < words; ++i) nonZero += block[i] != 0;
+    EXPECT_EQ(nonZero, 0u) << bytes;
+    std::memset(block, 0xA5, words * 4);
+    PageBlockFree(block);
+  }
+  EXPECT_EQ(PageBlocksOutstanding(), before);
+}
+
 TEST(PageBlock, RequestsBeyondTheMachineAreRefused) {
   const size_t before = PageBlocksOutstanding();
   EXPECT_EQ(PageBlockAlloc(size_t{1} << 40), nullptr);  // 1 TiB
