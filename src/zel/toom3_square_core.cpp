@@ -10,9 +10,11 @@
 // the m limbs are squared recursively and the top limb c is folded in: (x + c·X)² = x² + 2c·x·X + c²·X².
 // Interpolation runs modulo B^(2m+1) in two's complement; every coefficient is below 3·B^(2m).
 //
-// Work area of one level, from W: W[0, 2m] v1 copy / c1 + c3 / c1; W[2m+1, 4m+1] vm2 / vm1 / c2;
-// W[4m+2, 6m+2] v1 / T / c3; from W[6m+3] the recursive calls. The product block is scratch during
-// evaluation: r[0, m] a(1) then |a(−1)|, r[2m, 3m] a0 + a2 then |a(−2)|, r[4m, 5m) short copies.
+// Work area of one level, from W: W[0, 2m] v1 / c1 + c3 / c1; W[2m+1, 4m+1] vm2 / vm1 / c2;
+// W[4m+2, 6m+2] T / c3; from W[6m+3] the recursive calls. v1 is squared straight into W[0, 2m] and
+// T formed from it, and each evaluation value is formed where it is used, so no value is copied.
+// The product block is scratch during evaluation: r[0, m] a(1) then |a(−1)|, r[2m, 3m] a0 + a2
+// then |a(−2)|, r[4m, 5m) a short copy when a0 − f is formed.
 //
 // Bottom level (m = 32): a² = a0² + 2a0a1·X + (a1² + 2a0a2)·X² + 2a1a2·X³ + a2²·X⁴, built from a0²,
 // a2², (a0 + a1 + a2)² (its top digit, at most 2, folded in as an excess digit of weight X⁴ kept in
@@ -130,55 +132,52 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   const uint32_t* a1 = a + m;
   const uint32_t* a2 = a + 2 * m;
   const size_t vn = 2 * size_t{m} + 1;  // limbs of the values below
-  uint32_t* v1 = w;                     // v1 copy, then c1 + c3, then c1
+  uint32_t* v1 = w;                     // v1, then c1 + c3, then c1
   uint32_t* v2 = w + vn;                // vm2, then vm1, then c2
-  uint32_t* v3 = w + 2 * vn;            // v1, then T, then c3
+  uint32_t* v3 = w + 2 * vn;            // T, then c3
   uint32_t* sub = w + 3 * vn;
   uint32_t* e = r + 2 * m;  // m + 1 limbs
   uint32_t* x = r;          // m + 1 limbs
 
-  // a(1) = (a0 + a2) + a1, keeping e = a0 + a2
-  x[m] = kt::Add(x, a0, a2, m);
-  kt::Copy(e, x, m + 1);
-  x[m] += kt::Add(x, x, a1, m);
-  // v1 = (x + c·X)²
-  SquareRec(x, v3, sub, m, 0, TopMarkerNone);
-  v3[2 * m] = 0;
+  // e = a0 + a2 in r[2m, 3m], a(1) = e + a1 in r[0, m]
+  e[m] = kt::Add(e, a0, a2, m);
+  x[m] = e[m] + kt::Add(x, e, a1, m);
+  // v1 = (x + c·X)², formed where its copy is kept
+  SquareRec(x, v1, sub, m, 0, TopMarkerNone);
+  v1[2 * m] = 0;
   const uint32_t c1top = x[m];
   if (c1top >= 1) {  // 2x·X + X²
-    v3[2 * m] += kt::AddAdd(v3 + m, x, x, m);
-    v3[2 * m] += 1;
+    v1[2 * m] += kt::AddAdd(v1 + m, x, x, m);
+    v1[2 * m] += 1;
   }
   if (c1top == 2) {  // up to 4x·X + 4·X²
-    v3[2 * m] += kt::AddAdd(v3 + m, x, x, m);
-    v3[2 * m] += 3;
+    v1[2 * m] += kt::AddAdd(v1 + m, x, x, m);
+    v1[2 * m] += 3;
   }
 
-  // |a(−1)| = |e − a1| in r[2m, 3m], then copied to r[0, m]
+  // |a(−1)| = |e − a1| in r[0, m]
   const bool eNotSmaller = NotSmaller(e, a1, m);
   if (eNotSmaller) {
-    e[m] -= kt::Sub(e, e, a1, m);
+    x[m] = e[m] - kt::Sub(x, e, a1, m);
   } else {
-    kt::Copy(r + 4 * m, e, m);
-    kt::Sub(e, a1, r + 4 * m, m);
-    e[m] = 0;
+    kt::Sub(x, a1, e, m);
+    x[m] = 0;
   }
-  kt::Copy(x, e, m + 1);
 
   // |a(−2)| = |2·(a(−1) + a2) − a0| in r[2m, 3m]
   uint32_t* f = e;
   bool haveF = true;
   if (eNotSmaller) {
-    f[m] += kt::Add(f, f, a2, m);  // f = 2·(e − a1 + a2)
+    f[m] = x[m] + kt::Add(f, x, a2, m);  // f = 2·(e − a1 + a2)
     kt::ShiftLeft(f, f, m + 1, 1);
-  } else if (kt::Compare(e, a2, m) >= 0) {  // u = a1 − e ≥ a2: |a(−2)| = 2·(u − a2) + a0
-    kt::Sub(f, f, a2, m);
+  } else if (kt::Compare(x, a2, m) >= 0) {  // u = a1 − e ≥ a2: |a(−2)| = 2·(u − a2) + a0
+    kt::Sub(f, x, a2, m);
+    f[m] = 0;
     kt::ShiftLeft(f, f, m + 1, 1);
     f[m] += kt::Add(f, f, a0, m);
     haveF = false;
   } else {  // u < a2: f = 2·(a2 − u)
-    kt::Copy(r + 4 * m, e, m);
-    kt::Sub(f, a2, r + 4 * m, m);
+    kt::Sub(f, a2, x, m);
     f[m] = 0;
     kt::ShiftLeft(f, f, m + 1, 1);
   }
@@ -225,13 +224,11 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   }
 
   // T = (v1 − vm2)/3, negative values in two's complement
-  kt::Copy(v1, v3, vn);
-  if (kt::Compare(v3, v2, vn) >= 0) {
-    kt::Sub(v3, v3, v2, vn);
+  if (kt::Compare(v1, v2, vn) >= 0) {
+    kt::Sub(v3, v1, v2, vn);
     DivideExactBy3(v3, vn);
   } else {
-    kt::Copy(v3, v2, vn);
-    kt::Sub(v3, v3, v1, vn);
+    kt::Sub(v3, v2, v1, vn);
     DivideExactBy3(v3, vn);
     Negate(v3, vn);
   }
