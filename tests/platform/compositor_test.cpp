@@ -72,10 +72,12 @@ TEST_F(Compositor, TheDesktopAsTextWithUtf8) {
   EXPECT_NE(lines[12].find("█║"), std::string::npos);
   EXPECT_NE(lines[28].find("▼║"), std::string::npos);
   EXPECT_NE(lines[29].find("╚═"), std::string::npos);
-  // Focus back on the main window: the viewer's frame turns single.
+  // Focus back on the main window: the viewer it owns stays above it, its frame turns single.
   WsSetFocus(main);
   lines = Lines(WsComposeScreen());
-  EXPECT_EQ(lines[10].find("╔"), std::string::npos) << "the main window is on top now and covers it";
+  EXPECT_EQ(lines[10].find("╔"), std::string::npos) << lines[10];
+  EXPECT_NE(lines[10].find("Log info"), std::string::npos) << "an owned viewer stays above its owner";
+  EXPECT_NE(lines[11].find("viewer line"), std::string::npos) << lines[11];
 }
 
 TEST_F(Compositor, ASmallScreenShowsTheMenuBarAndTheBottomOfTheClientArea) {

@@ -163,12 +163,35 @@ void WsEraseArea(WsWindowRecord& w, const WsRect& area) {
   WsMarkDirty();
 }
 
+namespace {
+
+// Whether window has owner among its parents (viewers and dialogs are owned by the main window).
+bool WsIsOwnedBy(WsWindow window, WsWindow owner) {
+  for (WsWindowRecord* w = WsFind(window); w && w->parent != 0; w = WsFind(w->parent))
+    if (w->parent == owner) return true;
+  return false;
+}
+
+}  // namespace
+
 void WsRaise(WsWindow window) {
   auto& z = gWs.zOrder;
   auto it = std::find(z.begin(), z.end(), window);
   if (it == z.end()) return;
   z.erase(it);
   z.push_back(window);
+  // Owned windows stay above their owner, in their own order, as on a desktop: raising the main
+  // window must not bury the viewers it owns.
+  std::vector<WsWindow> owned;
+  for (auto i = z.begin(); i != z.end();) {
+    if (WsIsOwnedBy(*i, window)) {
+      owned.push_back(*i);
+      i = z.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  z.insert(z.end(), owned.begin(), owned.end());
   WsMarkDirty();
 }
 
