@@ -73,7 +73,7 @@ void Compare(benchmark::State& state, Entry entry, Peer peer) {
         peer(r.data(), a.data(), n, scratch.data());
         benchmark::DoNotOptimize(r.data());
       },
-      bits >= 1000000 ? 5 : 15, &ours, &gmp);
+      bits >= 8000000 ? 5 : (bits >= 1000000 ? 9 : 15), &ours, &gmp);
   state.counters["gmp_us"] = gmp * 1e6;
   state.counters["ours_us"] = ours * 1e6;
   state.counters["ratio"] = ours / gmp;

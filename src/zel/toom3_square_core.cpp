@@ -259,10 +259,11 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   kt::Sub(v1, v1, v3, vn);  // c1
 
   // r = v0 + c1·X + c2·X² + c3·X³ + vinf·X⁴
-  kt::Zero(r + 2 * m, 2 * m);
+  // (r[2m, 4m) starts from zero, so c2 is copied there and its top limb added at r[4m])
   const size_t top = 6 * size_t{m};
+  kt::Copy(r + 2 * m, v2, 2 * m);
+  kt::AddSmall(r + 4 * m, 2 * m, v2[2 * m]);
   kt::AddSmall(r + m + vn, top - m - vn, kt::Add(r + m, r + m, v1, vn));
-  kt::AddSmall(r + 2 * m + vn, top - 2 * m - vn, kt::Add(r + 2 * m, r + 2 * m, v2, vn));
   kt::AddSmall(r + 3 * m + vn, top - 3 * m - vn, kt::Add(r + 3 * m, r + 3 * m, v3, vn));
 }
 
