@@ -1,38 +1,13 @@
 // Carry chains on 64-bit words over 32-bit limb arrays. Limb arrays are only 4-byte aligned, so
-// pairs of limbs move through LoadLimbPair/StoreLimbPair; the add-with-carry intrinsics sit behind
-// these small functions with a portable fallback.
+// pairs of limbs move through LoadLimbPair/StoreLimbPair; the 64-bit add-with-carry and
+// subtract-with-borrow steps are the Zel library's (zel/word64.h).
 #pragma once
 
 #include <cstdint>
 
 #include "zel/limbs64.h"
+#include "zel/word64.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-inline uint8_t AddCarry64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
-  unsigned long long r;
-  c = _addcarry_u64(c, a, b, &r);
-  *out = r;
-  return c;
-}
-inline uint8_t SubBorrow64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
-  unsigned long long r;
-  c = _subborrow_u64(c, a, b, &r);
-  *out = r;
-  return c;
-}
-#else
-inline uint8_t AddCarry64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
-  unsigned __int128 s = static_cast<unsigned __int128>(a) + b + c;
-  *out = static_cast<uint64_t>(s);
-  return static_cast<uint8_t>(s >> 64);
-}
-inline uint8_t SubBorrow64(uint8_t c, uint64_t a, uint64_t b, uint64_t* out) {
-  unsigned __int128 d = static_cast<unsigned __int128>(a) - b - c;
-  *out = static_cast<uint64_t>(d);
-  return static_cast<uint8_t>((d >> 64) & 1);
-}
-#endif
 
 inline uint8_t AddCarry32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
   uint64_t s = uint64_t{a} + b + c;
