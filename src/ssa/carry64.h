@@ -8,7 +8,6 @@
 #include "zel/limbs64.h"
 #include "zel/word64.h"
 
-
 inline uint8_t AddCarry32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
   uint64_t s = uint64_t{a} + b + c;
   *out = static_cast<uint32_t>(s);
