@@ -4,7 +4,6 @@
 // cyclic convolution of length 32 is the acyclic one. Every coefficient is below 16 * 2^54 = 2^58,
 // so 32 times it stays below the modulus: the transform's result divided by 32 (a shift by 5) is
 // the coefficient itself, and SquareSSA = sum of c_m 2^(27 m) equals the classic square.
-#include "base/process_words.h"
 #include "log/log.h"
 #include "ssa/demo/demo.h"
 #include "ssa/demo/demo_fields.h"
@@ -34,31 +33,11 @@ void Action6() {
   ZelSetSmall(ContZel, 0);
   ZelSetBit(ContZel, ContentBits);
 
-  LogWriter(SeparatorMessage, 0);
-  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
-  LogWriter(65, K);                    // "k ="
-  LogWriter(66, D);                    // "D (number of elements in container) ="
-  LogWriter(69, ElementBits);          // "Element size (# bits) ="
-  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
-  LogWriter(71, ContentBits);          // "Start-content (# bits) per element ="
-  LogWriter(SeparatorMessage, 0);
-
-  DumpField("modulus = %", Modulus);
-  LogWriter(SeparatorMessage, 0);
-  DumpField("ContZel = %", ContZel);
-  LogWriter(SeparatorMessage, 0);
-  DumpField("input = %", Input);
-  LogWriter(SeparatorMessage, 0);
-
-  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
-  ZelSquareClassic(&status, SquareClassic, Input);
-  if (RunStatus != 0) {  // cancelled: the partial square is not shown
-    LogWriter(SeparatorMessage, 0);
-    Leave();
-    return;
-  }
-  DumpField("SquareClassic = %", SquareClassic);
-  LogWriter(SeparatorMessage, 0);
+  LogParameters(ContentBits);
+  DumpWithSeparator("modulus = %", Modulus);
+  DumpWithSeparator("ContZel = %", ContZel);
+  DumpWithSeparator("input = %", Input);
+  if (!SquareClassicAndDump()) return;
 
   Split(LoadedElements, ContentBits);
   for (uint32_t i = LoadedElements; i < D; ++i) ZelSetSmall(Element(i), 0);
@@ -77,7 +56,6 @@ void Action6() {
     ZelShiftLeft(SquareSsa, ContentBits);
     ZelAdd(SquareSsa, Element(i % D));
   }
-  DumpField("SquareSSA = %", SquareSsa);
-  LogWriter(SeparatorMessage, 0);
+  DumpWithSeparator("SquareSSA = %", SquareSsa);
   Leave();
 }

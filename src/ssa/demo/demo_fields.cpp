@@ -2,6 +2,7 @@
 #include "ssa/demo/demo_fields.h"
 
 #include "base/process_words.h"
+#include "log/log.h"
 #include "ssa/demo/demo.h"
 #include "zel/zel.h"
 
@@ -138,6 +139,35 @@ bool SquareByTransform() {
     ZelMod(Element(i), Modulus);
   }
   InverseTransform();
+  return true;
+}
+
+void LogParameters(uint32_t contentBits) {
+  constexpr uint8_t separator = 31;
+  LogWriter(separator, 0);
+  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
+  LogWriter(65, K);                    // "k ="
+  LogWriter(66, D);                    // "D (number of elements in container) ="
+  LogWriter(69, ElementBits);          // "Element size (# bits) ="
+  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
+  LogWriter(71, contentBits);          // "Start-content (# bits) per element ="
+  LogWriter(separator, 0);
+}
+
+void DumpWithSeparator(const char* label, uint32_t* field) {
+  DumpField(label, field);
+  LogWriter(31, 0);
+}
+
+bool SquareClassicAndDump() {
+  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
+  ZelSquareClassic(&status, SquareClassic, Input);
+  if (RunStatus != 0) {  // cancelled: the partial square is not shown
+    LogWriter(31, 0);
+    Leave();
+    return false;
+  }
+  DumpWithSeparator("SquareClassic = %", SquareClassic);
   return true;
 }
 

@@ -32,6 +32,17 @@ void Leave();
 // The input: the random generator (or the test source), then cut to `bits` bits one bit at a time.
 void MakeInput(uint32_t bits);
 
+// Logs the parameter block between two separators: the input's bits, k, D, n, g and c.
+void LogParameters(uint32_t contentBits);
+
+// Dumps a field under its label, followed by a separator line.
+void DumpWithSeparator(const char* label, uint32_t* field);
+
+// Squares the input into SquareClassic and dumps it. False when the squaring was cut short by a
+// cancel (RunStatus not 0): the closing separator is then logged, the fields are given back and
+// nothing more is shown.
+bool SquareClassicAndDump();
+
 // Element i <- input mod 2^c (ContZel = 2^c), input <- input div 2^c, for i = 0 .. count - 1.
 void Split(uint32_t count, uint32_t contentBits);
 

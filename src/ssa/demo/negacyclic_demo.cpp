@@ -11,7 +11,6 @@
 // strict, since no non-negative coefficient reaches the bound.
 // Unweighting and the division by D are one shift: theta^(-m) / 32 = 2^(128 - 2m - 5) modulo
 // 2^64 + 1, since 2^128 = 1 there.
-#include "base/process_words.h"
 #include "log/log.h"
 #include "ssa/demo/demo.h"
 #include "ssa/demo/demo_fields.h"
@@ -44,33 +43,12 @@ void Action7() {
   ZelSetBit(Modulus, ElementBits);
   ZelIncrement(Modulus);
 
-  LogWriter(SeparatorMessage, 0);
-  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
-  LogWriter(65, K);                    // "k ="
-  LogWriter(66, D);                    // "D (number of elements in container) ="
-  LogWriter(69, ElementBits);          // "Element size (# bits) ="
-  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
-  LogWriter(71, ContentBits);          // "Start-content (# bits) per element ="
-  LogWriter(SeparatorMessage, 0);
-
-  DumpField("modulus = %", Modulus);
-  LogWriter(SeparatorMessage, 0);
-  DumpField("modulusN = %", ModulusN);
-  LogWriter(SeparatorMessage, 0);
-  DumpField("ContZel = %", ContZel);
-  LogWriter(SeparatorMessage, 0);
-  DumpField("input = %", Input);
-  LogWriter(SeparatorMessage, 0);
-
-  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
-  ZelSquareClassic(&status, SquareClassic, Input);
-  if (RunStatus != 0) {  // cancelled: the partial square is not shown
-    LogWriter(SeparatorMessage, 0);
-    Leave();
-    return;
-  }
-  DumpField("SquareClassic = %", SquareClassic);
-  LogWriter(SeparatorMessage, 0);
+  LogParameters(ContentBits);
+  DumpWithSeparator("modulus = %", Modulus);
+  DumpWithSeparator("modulusN = %", ModulusN);
+  DumpWithSeparator("ContZel = %", ContZel);
+  DumpWithSeparator("input = %", Input);
+  if (!SquareClassicAndDump()) return;
 
   Split(D, ContentBits);
   for (uint32_t i = 1; i < D; ++i) {  // weight theta^i = 2^(2i)
@@ -101,17 +79,14 @@ void Action7() {
     ZelShiftLeft(SignBound, 2 * ContentBits);
     if (ZelLess(SignBound, element)) ZelSub(SquareSsa, Modulus);  // e stood for e - (2^64 + 1)
   }
-  DumpField("SquareSSA = %", SquareSsa);
-  LogWriter(SeparatorMessage, 0);
+  DumpWithSeparator("SquareSSA = %", SquareSsa);
 
   ZelCopy(SquareSsaModN, SquareSsa);
   ZelMod(SquareSsaModN, ModulusN);
-  DumpField("SquareSSA_mod_modulusN = %", SquareSsaModN);
-  LogWriter(SeparatorMessage, 0);
+  DumpWithSeparator("SquareSSA_mod_modulusN = %", SquareSsaModN);
 
   ZelCopy(SquareClassicModN, SquareClassic);
   ZelMod(SquareClassicModN, ModulusN);
-  DumpField("SquareClassic_mod_modulusN = %", SquareClassicModN);
-  LogWriter(SeparatorMessage, 0);
+  DumpWithSeparator("SquareClassic_mod_modulusN = %", SquareClassicModN);
   Leave();
 }
