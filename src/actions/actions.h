@@ -42,6 +42,10 @@ void OptimalKAction(const uint32_t* schedule);
 enum class InputPattern { SingleOne, AllOnes, Random };
 void BuildInput(InputPattern pattern);
 
+// Lays out InputField (inputLimbs), ProductField (productLimbs) directly after it, a gap of gapBytes
+// and ReferenceField (productLimbs) in a work block, writing the three length words.
+void LayOutFields(uint32_t* block, uint32_t inputLimbs, uint32_t productLimbs, size_t gapBytes);
+
 // Work blocks: input limbs and block bytes for one size.
 uint32_t ComparisonInputLimbs(uint32_t bits);  // (bits + 63) / 32: one limb more than the bits need
 size_t ComparisonBlockBytes(uint32_t bits);    // 4 (m n + 3) + 32768 + 3000000, m = 5 or 3

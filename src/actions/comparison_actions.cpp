@@ -103,13 +103,7 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
       LogWriter(NoStorageMessage, 0);
       break;
     }
-    InputField = block;
-    InputField[0] = n;
-    ProductField = InputField + 1 + n;
-    ProductField[0] = productLimbs;
-    ReferenceField =
-        reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(ProductField + 1 + productLimbs) + GapBytes);
-    ReferenceField[0] = productLimbs;
+    LayOutFields(block, n, productLimbs, GapBytes);
 
     BuildInput(pattern);
     const bool completed = SquareAndCompare(productLimbs);

@@ -59,3 +59,13 @@ void BuildInput(InputPattern pattern) {
       ZelShiftLeft(InputField, InputBits - length);
   }
 }
+
+void LayOutFields(uint32_t* block, uint32_t inputLimbs, uint32_t productLimbs, size_t gapBytes) {
+  InputField = block;
+  InputField[0] = inputLimbs;
+  ProductField = InputField + 1 + inputLimbs;
+  ProductField[0] = productLimbs;
+  ReferenceField =
+      reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(ProductField + 1 + productLimbs) + gapBytes);
+  ReferenceField[0] = productLimbs;
+}
