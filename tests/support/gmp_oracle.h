@@ -24,6 +24,14 @@ inline std::vector<uint32_t> MakeField(uint32_t length, uint32_t canaries = 0) {
   return f;
 }
 
+// A field holding exactly these limbs (least significant first); its length is their count.
+inline std::vector<uint32_t> FieldOf(std::vector<uint32_t> limbs) {
+  std::vector<uint32_t> f(1 + limbs.size());
+  f[0] = static_cast<uint32_t>(limbs.size());
+  for (size_t i = 0; i < limbs.size(); ++i) f[1 + i] = limbs[i];
+  return f;
+}
+
 inline bool CanariesIntact(const std::vector<uint32_t>& f) {
   for (size_t i = 1 + f[0]; i < f.size(); ++i)
     if (f[i] != kCanary) return false;

@@ -2,6 +2,7 @@
 // the destination, length words restored; the fixed cases of the format's corners.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/page_block.h"
@@ -15,12 +16,7 @@ using Field = std::vector<uint32_t>;
 
 namespace {
 
-Field F(std::vector<uint32_t> limbs) {
-  Field f(1 + limbs.size());
-  f[0] = static_cast<uint32_t>(limbs.size());
-  for (size_t i = 0; i < limbs.size(); ++i) f[1 + i] = limbs[i];
-  return f;
-}
+Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
 
 TEST(ZelMul, FixedCases) {
   Field one = F({1}), d1 = F({77}), d2 = F({77, 77});

@@ -2,6 +2,7 @@
 // against GMP (values reduced mod 2^(32 Ld) where the destination is shorter).
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "support/gmp_oracle.h"
@@ -14,12 +15,7 @@ using Field = std::vector<uint32_t>;
 namespace {
 
 // A field whose length is the number of limbs given, least significant first.
-Field F(std::vector<uint32_t> limbs) {
-  Field f(1 + limbs.size());
-  f[0] = static_cast<uint32_t>(limbs.size());
-  for (size_t i = 0; i < limbs.size(); ++i) f[1 + i] = limbs[i];
-  return f;
-}
+Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
 
 // v mod 2^(32 L) for a field of length L, as a GMP value.
 void Reduce(mpz_t v, uint32_t length) {

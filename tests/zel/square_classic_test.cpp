@@ -2,6 +2,7 @@
 // against GMP over swept sizes and carry-heavy patterns, and cancellation through a test poll.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/process_words.h"
@@ -15,12 +16,7 @@ using Field = std::vector<uint32_t>;
 
 namespace {
 
-Field F(std::vector<uint32_t> limbs) {
-  Field f(1 + limbs.size());
-  f[0] = static_cast<uint32_t>(limbs.size());
-  for (size_t i = 0; i < limbs.size(); ++i) f[1 + i] = limbs[i];
-  return f;
-}
+Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
 
 // Counts the polls and raises a request at a chosen one.
 uint32_t g_polls = 0;
