@@ -65,8 +65,8 @@ struct Words {
   uint64_t w[K];
 };
 
-// The levels of 8 and 16 limbs, the same steps as every level, on words held in registers instead of
-// the work area: r = a0² + ((x + c·B^h)² − a0² − a1²)·B^h + a1²·B^(2h), x = a0 + a1 mod B^h.
+// The levels of 8, 16 and 32 limbs, the same steps as every level, on words held in registers instead
+// of the work area: r = a0² + ((x + c·B^h)² − a0² − a1²)·B^h + a1²·B^(2h), x = a0 + a1 mod B^h.
 // A block beyond the marker comes out as zero, which is what its product block already holds.
 template <int K>
 [[gnu::always_inline]] inline Words<2 * K> SquareWords(const Words<K>& a, uint32_t pos, uint32_t marker) {
@@ -75,6 +75,11 @@ template <int K>
     const Words4 p = pos > marker ? Words4{0, 0, 0, 0} : SquareBase4(Words2{a.w[0], a.w[1]});
     r.w[0] = p.w0, r.w[1] = p.w1, r.w[2] = p.w2, r.w[3] = p.w3;
   } else {
+    if (pos > marker) {
+#pragma GCC unroll 32
+      for (int i = 0; i < 2 * K; ++i) r.w[i] = 0;
+      return r;
+    }
     constexpr int H = K / 2;  // words in a half
     Words<H> lo, hi, x;
 #pragma GCC unroll 16
@@ -126,7 +131,7 @@ template <int K>
 #pragma GCC unroll 16
   for (int i = 0; i < K; ++i) x.w[i] = LoadLimbPair(a + 2 * i);
   const Words<2 * K> p = SquareWords<K>(x, pos, marker);
-#pragma GCC unroll 16
+#pragma GCC unroll 32
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
