@@ -13,6 +13,7 @@
 
 #include "base/page_block.h"
 #include "base/process_words.h"
+#include "zel/karatsuba_toom3_entry.h"
 #include "zel/zel.h"
 
 uint64_t KaratsubaPaddedSize(uint64_t s) {
@@ -22,22 +23,13 @@ uint64_t KaratsubaPaddedSize(uint64_t s) {
 }
 
 void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
-  *status = 4;
-  if (result[0] == 0) return;
-  for (uint32_t i = 1; i <= result[0]; ++i) result[i] = 0;
-  *status = 5;
-  if (operand[0] == 0) return;
-  *status = 6;
-  if (ZelIsZero(operand)) return;
-  const uint64_t b = ZelBitLength(operand);
-  *status = 7;
-  if (result[0] < (2 * b + 31) / 32) return;
-  *status = 0;
+  uint64_t b = 0;
+  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = (b + 31) / 32;
   const uint64_t m = KaratsubaPaddedSize(s);
-  // The core counts limbs in 32 bits; a block this large is not granted anyway.
-  if (m > (uint64_t{1} << 31)) {
+  // The length word of Y holds 2m, so m stops at 2^30; a block this large is not granted anyway.
+  if (m > (uint64_t{1} << 30)) {
     *status = 11;
     return;
   }

@@ -11,20 +11,12 @@
 #include <cstddef>
 
 #include "base/page_block.h"
+#include "zel/karatsuba_toom3_entry.h"
 #include "zel/zel.h"
 
 void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand) {
-  *status = 4;
-  if (result[0] == 0) return;
-  for (uint32_t i = 1; i <= result[0]; ++i) result[i] = 0;
-  *status = 5;
-  if (operand[0] == 0) return;
-  *status = 6;
-  if (ZelIsZero(operand)) return;
-  const uint64_t b = ZelBitLength(operand);
-  *status = 7;
-  if (result[0] < (2 * b + 31) / 32) return;
-  *status = 0;
+  uint64_t b = 0;
+  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = ((b + 7) / 8 + 3) / 4;  // limbs, through whole bytes
   const uint64_t t = Toom3PaddedSize(s);
