@@ -61,13 +61,13 @@ void ZelSub(uint32_t* destination, uint32_t* source) {
 
 void ZelIncrement(uint32_t* field) {
   const uint32_t l = field[0];
-  for (uint32_t i = 1; i <= l; ++i)
+  for (size_t i = 1; i <= l; ++i)
     if (++field[i] != 0) return;
 }
 
 void ZelDecrement(uint32_t* field) {
   const uint32_t l = field[0];
-  for (uint32_t i = 1; i <= l; ++i)
+  for (size_t i = 1; i <= l; ++i)
     if (field[i]-- != 0) return;
 }
 
