@@ -23,14 +23,17 @@ std::unordered_map<void*, Mapping>& Mappings() {
   static auto* mappings = new std::unordered_map<void*, Mapping>();
   return *mappings;
 }
-// Mappings of small blocks given back, kept for the next request of the same length. Making and
-// removing a mapping costs some 25,000 cycles here (a virtual machine's page tables), which would
-// otherwise stand in the cycle figures of every squaring that takes a small work block; a kept
-// mapping is zero-filled again before it is handed out.
-constexpr size_t kKeptMaxLength = 1u << 20;
+// Mappings of blocks given back, kept for a later request of the same length or up to a quarter
+// less. Making and removing a mapping costs some 25,000 cycles here (a virtual machine's page
+// tables), which would otherwise stand in the cycle figures of every squaring that takes a small
+// work block, and committing a fresh block of a few MiB costs far more than clearing a kept one;
+// a kept mapping is zero-filled again over the block's size before it is handed out.
+constexpr size_t kKeptMaxLength = 16u << 20;
+constexpr size_t kKeptMaxBytes = 64u << 20;
 constexpr int kKeptMax = 8;
 Mapping g_kept[kKeptMax];
 int g_keptCount = 0;
+size_t g_keptBytes = 0;
 
 PageBlockRefusalHook g_refusal = nullptr;
 PageBlockAvailableSource g_availableSource = nullptr;
@@ -150,14 +153,21 @@ void* PageBlockAlloc(size_t bytes) {
   const size_t wordBytes = (bytes + 3) / 4 * 4;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (int i = g_keptCount - 1; i >= 0; --i) {
-      if (g_kept[i].length != length) continue;
-      char* block = static_cast<char*>(g_kept[i].base);
+    int best = -1;  // the shortest kept mapping that fits
+    for (int i = 0; i < g_keptCount; ++i) {
+      const size_t kept = g_kept[i].length;
+      if (kept < length || kept - length > length / 4) continue;
+      if (best < 0 || kept < g_kept[best].length) best = i;
+    }
+    if (best >= 0) {
+      const Mapping m = g_kept[best];
+      g_kept[best] = g_kept[--g_keptCount];
+      g_keptBytes -= m.length;
+      char* block = static_cast<char*>(m.base);
 #if defined(QUADREL_GUARD_PAGES)
-      block += rounded - wordBytes;
+      block += m.length - page - wordBytes;  // the block ends where the kept guard page begins
 #endif
-      Mappings()[block] = g_kept[i];
-      g_kept[i] = g_kept[--g_keptCount];
+      Mappings()[block] = m;
       g_grantedSinceReading += rounded;
       std::memset(block, 0, wordBytes);
       return block;
@@ -195,8 +205,9 @@ void PageBlockFree(void* block) {
     if (it == Mappings().end()) return;  // not one of ours: ignore rather than corrupt
     m = it->second;
     Mappings().erase(it);
-    if (m.length <= kKeptMaxLength && g_keptCount < kKeptMax) {
+    if (m.length <= kKeptMaxLength && g_keptCount < kKeptMax && g_keptBytes + m.length <= kKeptMaxBytes) {
       g_kept[g_keptCount++] = m;
+      g_keptBytes += m.length;
       return;
     }
   }

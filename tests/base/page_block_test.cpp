@@ -33,11 +33,13 @@ TEST(PageBlock, ZeroFilledWritableAndReleased) {
   EXPECT_EQ(PageBlockAlloc(0), nullptr);
 }
 
-// A block given back may be handed out again for a request of the same page length: it must come
-// back zero-filled over its whole size, wherever in its pages it now starts.
+// A block given back may be handed out again for a request of the same page length or up to a
+// quarter less: it must come back zero-filled over its whole size, wherever in its pages it now
+// starts.
 TEST(PageBlock, AGivenBackBlockComesBackZeroFilled) {
   const size_t before = PageBlocksOutstanding();
-  for (size_t bytes : {size_t{3 * 4096}, size_t{3 * 4096 - 8}, size_t{2 * 4096 + 4}, size_t{3 * 4096}}) {
+  for (size_t bytes : {size_t{3 * 4096}, size_t{3 * 4096 - 8}, size_t{2 * 4096 + 4}, size_t{3 * 4096},
+                       size_t{5 * 4096}, size_t{4 * 4096}, size_t{3 * kMiB}, size_t{3 * kMiB - 40000}}) {
     auto* block = static_cast<uint32_t*>(PageBlockAlloc(bytes));
     ASSERT_NE(block, nullptr) << bytes;
     const size_t words = bytes / 4;
@@ -118,6 +120,13 @@ TEST(PageBlockDeathTest, GuardPageStopsAnOverrunAtItsFirstWord) {
     EXPECT_DEATH(block[words] = 1, "") << words;
     PageBlockFree(const_cast<uint32_t*>(block));
   }
+  // A block handed out again from a longer mapping still ends at that mapping's guard page.
+  PageBlockFree(PageBlockAlloc(5 * 4096));
+  auto* reused = static_cast<volatile uint32_t*>(PageBlockAlloc(4 * 4096));
+  ASSERT_NE(reused, nullptr);
+  reused[4 * 1024 - 1] = 1;
+  EXPECT_DEATH(reused[4 * 1024] = 1, "");
+  PageBlockFree(const_cast<uint32_t*>(reused));
   // A size that is not a whole number of words ends on the next word boundary.
   auto* odd = static_cast<volatile uint32_t*>(PageBlockAlloc(10));
   ASSERT_NE(odd, nullptr);
