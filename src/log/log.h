@@ -58,6 +58,8 @@ void EndLogging();
 // Read access to the memory ring, for the viewers and for tests.
 constexpr uint32_t MemoryLogBytes = 1048576;
 constexpr uint32_t MemoryLogSlots = 12786;
+// The write offset goes back to 0 once advancing it reaches this (1 MiB - 164 = 1,048,412).
+constexpr uint32_t MemoryLogWrapLimit = MemoryLogBytes - 2 * LogLineBytes;
 const uint8_t* MemoryLogArea();  // nullptr before StartLogging obtained it / after EndLogging
 uint32_t MemoryLogWriteOffset();
 bool MemoryLogWrapped();

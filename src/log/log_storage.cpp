@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t WrapLimit = MemoryLogBytes - 2 * LogLineBytes;  // 1,048,412
 
 bool g_memoryRequested = false;
 bool g_diskRequested = false;
@@ -99,7 +98,7 @@ void StoreLogLine(const uint8_t line[LogLineBytes]) {
     const bool wrappedBefore = g_wrapped;
     const uint32_t slot = g_writeOffset;
     g_writeOffset += LogLineBytes;
-    if (g_writeOffset >= WrapLimit) {
+    if (g_writeOffset >= MemoryLogWrapLimit) {
       g_writeOffset = 0;
       g_wrapped = true;
     }

@@ -13,8 +13,6 @@ namespace {
 constexpr int kTailRows = 35;
 constexpr int kTailChars = 80;
 constexpr int32_t kSlots = static_cast<int32_t>(MemoryLogSlots);
-// The write offset returns to 0 once it reaches this limit.
-constexpr uint32_t kWrapLimit = MemoryLogBytes - 2 * LogLineBytes;
 
 uint32_t g_echoOffset = 0;  // write offset up to which the lines have been echoed
 bool g_echoArea = false;    // whether g_echoOffset belongs to the area now held
@@ -68,7 +66,7 @@ void EchoNewLogLines(FILE* out) {
     std::fwrite(utf8, 1, bytes, out);
     std::fputc('\n', out);
     g_echoOffset += LogLineBytes;
-    if (g_echoOffset >= kWrapLimit) g_echoOffset = 0;
+    if (g_echoOffset >= MemoryLogWrapLimit) g_echoOffset = 0;
   }
   std::fflush(out);
 }
