@@ -23,16 +23,15 @@
 #endif
 #include "base/process_words.h"
 #include "zel/karatsuba_toom3_passes.h"
+#include "zel/karatsuba_words.h"
 #include "zel/zel.h"
 
 namespace {
 
-struct Words2 {
-  uint64_t w0, w1;
-};
-struct Words4 {
-  uint64_t w0, w1, w2, w3;
-};
+using kw::Recompose;
+using kw::Words;
+using kw::Words2;
+using kw::Words4;
 
 // (A0 + A1·B²)(B0 + B1·B²) = A0·B0 + (A0·B1 + A1·B0)·B² + A1·B1·B⁴ for the 64-bit words
 // A0 = a0 + a1·B, A1 = a2 + a3·B, B0 = b0 + b1·B, B1 = b2 + b3·B.
@@ -51,11 +50,6 @@ struct Words4 {
   AddCarry64(c, r.w3, 0, &r.w3);
   return r;
 }
-
-template <int K>
-struct Words {
-  uint64_t w[K];
-};
 
 // The levels of 8, 16 and 32 limbs, the same steps as every level, on words held in registers instead
 // of the work area. A block pair beyond a marker comes out as zero, which is what its product block
@@ -97,24 +91,7 @@ template <int K>
 #pragma GCC unroll 16
     for (int i = 0; i < H; ++i) k = AddCarry64(k, xy.w[H + i], y.w[i] & maskA, &xy.w[H + i]);
     e += k;
-    // xy + e·B^(2h) − a0·b0 − a1·b1 = a0·b1 + a1·b0
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = SubBorrow64(k, xy.w[i], low.w[i], &xy.w[i]);
-    e -= k;
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = SubBorrow64(k, xy.w[i], high.w[i], &xy.w[i]);
-    e -= k;
-    // r = low + (xy + e·B^(2h))·B^h + high·B^(2h)
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) r.w[i] = low.w[i], r.w[K + i] = high.w[i];
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = AddCarry64(k, r.w[H + i], xy.w[i], &r.w[H + i]);
-    k = AddCarry64(k, r.w[H + K], e, &r.w[H + K]);
-#pragma GCC unroll 16
-    for (int i = H + K + 1; i < 2 * K; ++i) k = AddCarry64(k, r.w[i], 0, &r.w[i]);
+    r = Recompose<K>(low, high, xy, e);
   }
   return r;
 }

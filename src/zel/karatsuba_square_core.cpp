@@ -23,17 +23,15 @@
 #endif
 #include "base/process_words.h"
 #include "zel/karatsuba_toom3_passes.h"
+#include "zel/karatsuba_words.h"
 #include "zel/zel.h"
 
 namespace {
 
-// Four limbs as two 64-bit words, and a square of them in four words.
-struct Words2 {
-  uint64_t w0, w1;
-};
-struct Words4 {
-  uint64_t w0, w1, w2, w3;
-};
+using kw::Recompose;
+using kw::Words;
+using kw::Words2;
+using kw::Words4;
 
 // (A0 + A1·B²)² = A0² + 2·A0·A1·B² + A1²·B⁴ for the 64-bit words A0 = a0 + a1·B, A1 = a2 + a3·B.
 [[gnu::always_inline]] inline Words4 SquareBase4(Words2 a) {
@@ -58,12 +56,6 @@ struct Words4 {
 [[gnu::always_inline]] inline void Store4(uint32_t* r, Words4 v) {
   StoreLimbPair(r, v.w0), StoreLimbPair(r + 2, v.w1), StoreLimbPair(r + 4, v.w2), StoreLimbPair(r + 6, v.w3);
 }
-
-// K 64-bit words held as values.
-template <int K>
-struct Words {
-  uint64_t w[K];
-};
 
 // The levels of 8, 16 and 32 limbs, the same steps as every level, on words held in registers instead
 // of the work area: r = a0² + ((x + c·B^h)² − a0² − a1²)·B^h + a1²·B^(2h), x = a0 + a1 mod B^h.
@@ -101,24 +93,7 @@ template <int K>
 #pragma GCC unroll 16
     for (int i = 0; i < H; ++i) k = AddCarry64(k, sq.w[H + i], x.w[i] & mask, &sq.w[H + i]);
     e += k;
-    // sq + e·B^(2h) − a0² − a1² = 2·a0·a1
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = SubBorrow64(k, sq.w[i], low.w[i], &sq.w[i]);
-    e -= k;
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = SubBorrow64(k, sq.w[i], high.w[i], &sq.w[i]);
-    e -= k;
-    // r = low + (sq + e·B^(2h))·B^h + high·B^(2h)
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) r.w[i] = low.w[i], r.w[K + i] = high.w[i];
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < K; ++i) k = AddCarry64(k, r.w[H + i], sq.w[i], &r.w[H + i]);
-    k = AddCarry64(k, r.w[H + K], e, &r.w[H + K]);
-#pragma GCC unroll 16
-    for (int i = H + K + 1; i < 2 * K; ++i) k = AddCarry64(k, r.w[i], 0, &r.w[i]);
+    r = Recompose<K>(low, high, sq, e);
   }
   return r;
 }
