@@ -19,31 +19,8 @@ inline uint8_t SubBorrow32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
   return static_cast<uint8_t>(d >> 63);
 }
 
-// r <- a + b over count limbs (r may be a or b); returns the carry out of the top.
-inline uint8_t AddLimbs(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t count) {
-  uint8_t c = 0;
-  uint32_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    uint64_t s;
-    c = AddCarry64(c, LoadLimbPair(a + i), LoadLimbPair(b + i), &s);
-    StoreLimbPair(r + i, s);
-  }
-  if (i < count) c = AddCarry32(c, a[i], b[i], r + i);
-  return c;
-}
-
-// r <- a - b over count limbs (r may be a or b); returns the borrow out of the top.
-inline uint8_t SubLimbs(uint32_t* r, const uint32_t* a, const uint32_t* b, uint32_t count) {
-  uint8_t c = 0;
-  uint32_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    uint64_t d;
-    c = SubBorrow64(c, LoadLimbPair(a + i), LoadLimbPair(b + i), &d);
-    StoreLimbPair(r + i, d);
-  }
-  if (i < count) c = SubBorrow32(c, a[i], b[i], r + i);
-  return c;
-}
+// Additions and subtractions of whole limb runs are the Zel library's passes: kt::Add and kt::Sub
+// (zel/karatsuba_toom3_passes.h).
 
 // Adds 1 at limb 0 of a count-limb number, stopping at the first limb that takes it; returns the
 // carry out of the top.

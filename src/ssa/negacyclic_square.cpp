@@ -16,12 +16,13 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/karatsuba_toom3_passes.h"
 
 namespace {
 
 // Adds count limbs of v into sum at limb offset, carrying upwards within total limbs.
 inline void AddAt(uint32_t* sum, uint32_t total, uint32_t offset, const uint32_t* v, uint32_t count) {
-  uint8_t carry = AddLimbs(sum + offset, sum + offset, v, count);
+  uint8_t carry = kt::Add(sum + offset, sum + offset, v, count);
   if (carry) IncrementLimbs(sum + offset + count, total - offset - count);
 }
 

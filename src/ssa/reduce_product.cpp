@@ -3,13 +3,14 @@
 // a borrow one increment (adding 2^n + 1), whose carry out means the value 2^n.
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/karatsuba_toom3_passes.h"
 
 void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW) {
   const uint32_t* lo = t + 1;
   const uint32_t* hi = lo + modDW;
   uint32_t* x = e + 1;
   e[0] = modDW;
-  if (SubLimbs(x, lo, hi, modDW)) {
+  if (kt::Sub(x, lo, hi, modDW)) {
     if (IncrementLimbs(x, modDW)) e[0] = modDW | SsaMaxFlag;
   } else if (LimbsAreZero(x, modDW)) {
     e[0] = modDW | SsaMinFlag;
