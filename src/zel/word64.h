@@ -1,5 +1,5 @@
-// 64-bit word helpers for the inner loops of the Zel library: add with carry, subtract with borrow
-// and the full 64 x 64 -> 128-bit product. They work on values (never on limb pointers), so the
+// 64-bit word helpers for the inner loops of the Zel library: add with carry and subtract with
+// borrow. They work on values (never on limb pointers), so the
 // 32-bit limb format in memory stays as it is; pair loads and stores go through limbs64.h.
 #pragma once
 
@@ -35,11 +35,4 @@ inline uint8_t SubBorrow64(uint8_t borrowIn, uint64_t a, uint64_t b, uint64_t* d
   *difference = static_cast<uint64_t>(t);
   return static_cast<uint8_t>((t >> 64) & 1);
 #endif
-}
-
-// (high, low) <- a * b.
-inline uint64_t MulWide64(uint64_t a, uint64_t b, uint64_t* high) {
-  unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  *high = static_cast<uint64_t>(p >> 64);
-  return static_cast<uint64_t>(p);
 }
