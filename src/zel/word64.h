@@ -1,6 +1,6 @@
 // 64-bit word helpers for the inner loops of the Zel library: add with carry and subtract with
-// borrow. They work on values (never on limb pointers), so the
-// 32-bit limb format in memory stays as it is; pair loads and stores go through limbs64.h.
+// borrow. They work on values (never on limb pointers), so the 32-bit limb format in memory stays as
+// it is; pair loads and stores go through limbs64.h.
 #pragma once
 
 #include <cstdint>
