@@ -1,11 +1,11 @@
 // The ZelField primitives: copy, add, subtract, increment, decrement, small values, shifts, bits and
 // the value tests. Every result is reduced to the destination's own length; no length word of a
-// destination ever changes. Add and subtract walk two limbs at a time as one 64-bit word with the
-// processor's carry; carry and borrow runs stop at the first limb that produces none.
+// destination ever changes. Add and subtract are the library's limb passes (two limbs at a time as one
+// 64-bit word with the processor's carry); carry and borrow runs stop at the first limb that
+// produces none.
 #include <cstring>
 
-#include "zel/limbs64.h"
-#include "zel/word64.h"
+#include "zel/karatsuba_toom3_passes.h"
 #include "zel/zel.h"
 
 void ZelCopy(uint32_t* destination, uint32_t* source) {
@@ -20,43 +20,17 @@ void ZelAdd(uint32_t* destination, uint32_t* source) {
   const uint32_t ld = destination[0];
   const uint32_t n = ld < source[0] ? ld : source[0];
   uint32_t* d = destination + 1;
-  const uint32_t* s = source + 1;
-  uint8_t carry = 0;
-  uint32_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    uint64_t sum;
-    carry = AddCarry64(carry, LoadLimbPair(d + i), LoadLimbPair(s + i), &sum);
-    StoreLimbPair(d + i, sum);
-  }
-  if (i < n) {
-    uint64_t sum = uint64_t{d[i]} + s[i] + carry;
-    d[i] = static_cast<uint32_t>(sum);
-    carry = static_cast<uint8_t>(sum >> 32);
-    ++i;
-  }
-  // The source ran out first: the carry runs on into the destination's upper limbs.
-  for (; carry && i < ld; ++i) carry = ++d[i] == 0;
+  // The paired walk; when the source ran out first, the carry runs on into the upper limbs.
+  uint32_t carry = kt::Add(d, d, source + 1, n);
+  if (carry) kt::AddSmall(d + n, ld - n, carry);
 }
 
 void ZelSub(uint32_t* destination, uint32_t* source) {
   const uint32_t ld = destination[0];
   const uint32_t n = ld < source[0] ? ld : source[0];
   uint32_t* d = destination + 1;
-  const uint32_t* s = source + 1;
-  uint8_t borrow = 0;
-  uint32_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    uint64_t difference;
-    borrow = SubBorrow64(borrow, LoadLimbPair(d + i), LoadLimbPair(s + i), &difference);
-    StoreLimbPair(d + i, difference);
-  }
-  if (i < n) {
-    uint64_t difference = uint64_t{d[i]} - s[i] - borrow;
-    d[i] = static_cast<uint32_t>(difference);
-    borrow = static_cast<uint8_t>((difference >> 32) & 1);
-    ++i;
-  }
-  for (; borrow && i < ld; ++i) borrow = d[i]-- == 0;
+  uint32_t borrow = kt::Sub(d, d, source + 1, n);
+  if (borrow) kt::SubSmall(d + n, ld - n, borrow);
 }
 
 void ZelIncrement(uint32_t* field) {
