@@ -16,7 +16,7 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
-#include "zel/karatsuba_toom3_passes.h"
+#include "zel/limb_passes.h"
 
 namespace {
 

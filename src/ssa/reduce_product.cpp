@@ -3,7 +3,7 @@
 // a borrow one increment (adding 2^n + 1), whose carry out means the value 2^n.
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
-#include "zel/karatsuba_toom3_passes.h"
+#include "zel/limb_passes.h"
 
 void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW) {
   const uint32_t* lo = t + 1;

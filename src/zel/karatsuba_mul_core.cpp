@@ -22,8 +22,8 @@
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 #include "base/process_words.h"
-#include "zel/karatsuba_toom3_passes.h"
 #include "zel/karatsuba_words.h"
+#include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 namespace {

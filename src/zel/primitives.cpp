@@ -5,7 +5,7 @@
 // produces none.
 #include <cstring>
 
-#include "zel/karatsuba_toom3_passes.h"
+#include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 void ZelCopy(uint32_t* destination, uint32_t* source) {

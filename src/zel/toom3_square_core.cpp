@@ -28,7 +28,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "zel/karatsuba_toom3_passes.h"
+#include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 namespace {

@@ -1,8 +1,8 @@
-// Linear passes over bare limb blocks for the Karatsuba and Toom-3 cores: add, subtract, carry and
-// borrow runs, shifts and comparison. Counts are in 32-bit limbs; the passes walk limb pairs as 64-bit
-// words (LoadLimbPair / StoreLimbPair, so any 4-byte alignment is fine) and finish an odd count with
-// one 32-bit limb. Destinations may coincide with a source at the same position, never overlap it
-// shifted. Carry and borrow runs stop at the first word that produces none.
+// Linear passes over bare limb blocks for the Zel library and the SSA element arithmetic: add,
+// subtract, carry and borrow runs, shifts and comparison. Counts are in 32-bit limbs; the passes walk
+// limb pairs as 64-bit words (LoadLimbPair / StoreLimbPair, so any 4-byte alignment is fine) and
+// finish an odd count with one 32-bit limb. Destinations may coincide with a source at the same
+// position, never overlap it shifted. Carry and borrow runs stop at the first word that produces none.
 //
 // On x86-64 the add and subtract walks are small assembly loops (the paired ones use the two carry
 // flags of adcx and adox); elsewhere, or when QUADREL_PORTABLE_PASSES is defined, plain C++ loops
