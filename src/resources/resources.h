@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 constexpr uint32_t MenuDutch = 250;
 constexpr uint32_t MenuEnglish = 251;

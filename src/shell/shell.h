@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 // Geometry ---------------------------------------------------------------------------------------
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/platform.h"
-#include "shell/platform/ws_internal.h"
+#include "platform/platform.h"
+#include "platform/ws_internal.h"
 
 namespace ptest {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

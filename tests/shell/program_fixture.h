@@ -19,7 +19,7 @@
 #include "log/log.h"
 #include "log/log_testing.h"
 #include "log/viewers/viewers.h"
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace shelltest {

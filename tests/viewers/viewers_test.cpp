@@ -10,7 +10,7 @@
 
 #include "log/log.h"
 #include "log/log_testing.h"
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 // Which viewer last received a message: 0 none yet, or one of these.
 constexpr uint32_t ViewerLog = 1;

@@ -11,7 +11,7 @@
 // arrows, at least one cell.
 #include <algorithm>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Windows-1252 to Unicode and UTF-8. Bytes below 0x80 and from 0xA0 up are the same code points
 // as Latin-1; 0x80-0x9F hold the typographic characters below, and the five bytes that
 // Windows-1252 leaves undefined become U+FFFD.
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

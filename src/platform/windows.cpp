@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 WsState gWs;
 

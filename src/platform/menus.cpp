@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 uint32_t WsNewHandle() {
   static uint32_t last = 0x100;

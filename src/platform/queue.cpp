@@ -5,7 +5,7 @@
 // is looked at only every 16th call and then only when a millisecond has passed.
 #include <ctime>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 int64_t gPlatformPollCountdown = INT64_MAX / 4;
 

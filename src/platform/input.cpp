@@ -17,7 +17,7 @@
 // wheel over a window with a scroll bar scrolls it a line a notch.
 #include <algorithm>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

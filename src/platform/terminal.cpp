@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 

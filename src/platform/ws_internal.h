@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 struct WsClassRecord {
   std::string name;

@@ -6,7 +6,7 @@
 // send the command 2.
 #include <algorithm>
 
-#include "shell/platform/ws_internal.h"
+#include "platform/ws_internal.h"
 
 namespace {
 
