@@ -8,7 +8,7 @@
 #include "actions/actions.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 #include "shell/shell.h"
 
 WsMessage LastMessage{};

@@ -6,7 +6,7 @@
 #include "base/fatal.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 

@@ -18,7 +18,7 @@
 #include "base/process_words.h"
 #include "log/log.h"
 #include "log/log_testing.h"
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 

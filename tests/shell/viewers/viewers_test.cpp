@@ -1,6 +1,6 @@
 // The log and help viewers and the main window's log tail, on the headless window system: a bare
 // main window, the three viewer classes and a memory log of our own.
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 
 #include <gtest/gtest.h>
 

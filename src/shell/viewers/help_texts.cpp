@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "log/log.h"
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //
 // pos, the first line shown, always lies in [0, max(0, n - page + 1)]: the bottom position leaves
 // one blank line under the last one, so the scroll bar's range is 0..n with a page of `page`.
-#include "log/viewers/viewers.h"
+#include "shell/viewers/viewers.h"
 
 #include <algorithm>
 #include <cstring>
