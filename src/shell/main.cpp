@@ -1,7 +1,16 @@
 // The program entry. Quadrel reads no command line: its inputs are menu commands, from the terminal
 // or, when standard input is not a terminal, from a script of input events on standard input.
+#include <unistd.h>
+
+#include "base/standard_streams.h"
 #include "shell/shell.h"
 
 int main() {
+  // Before anything is opened: a closed standard descriptor must not become the log file.
+  if (!OpenClosedStandardStreams()) {
+    static const char kText[] = "quadrel: a standard descriptor is closed and /dev/null cannot be opened.\n";
+    [[maybe_unused]] const ssize_t ignored = write(2, kText, sizeof kText - 1);
+    return 3;
+  }
   return QuadrelMain(nullptr);
 }

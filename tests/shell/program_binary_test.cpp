@@ -77,12 +77,14 @@ class ProgramBinaryTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in `cwd` with `script` on a pipe; returns its exit code.
-  int RunScript(const std::string& script, const fs::path& cwd) {
+  // Runs the program in `cwd` with `script` on standard input; returns its exit code (-1 when it
+  // died of a signal). `redirections` replaces the usual ones of standard output and error.
+  int RunScript(const std::string& script, const fs::path& cwd, const std::string& redirections = "") {
     std::ofstream(dir_ / "script") << script;
-    const std::string command = "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" +
-                                (dir_ / "script").string() + "' > '" + (dir_ / "out").string() + "' 2> '" +
-                                (dir_ / "err").string() + "'";
+    const std::string command =
+        "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" + (dir_ / "script").string() + "' " +
+        (redirections.empty() ? "> '" + (dir_ / "out").string() + "' 2> '" + (dir_ / "err").string() + "'"
+                              : redirections);
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -114,6 +116,34 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   EXPECT_NE(out.find("Disk-logging fails"), std::string::npos);
   EXPECT_NE(out.find("Calculation cancelled"), std::string::npos);
   EXPECT_NE(ReadText(dir_ / "err").find("the log file could not be created"), std::string::npos);
+}
+
+// Whether bytes are whole log lines only: 82 bytes each, the time in front, CR LF at the end.
+::testing::AssertionResult WholeLogLines(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() % 82 != 0)
+    return ::testing::AssertionFailure() << bytes.size() << " bytes, not a whole number of lines";
+  for (size_t at = 0; at < bytes.size(); at += 82) {
+    if (bytes[at + 2] != ':' || bytes[at + 5] != ':' || bytes.compare(at + 80, 2, "\r\n") != 0)
+      return ::testing::AssertionFailure() << "line " << at / 82 << " is torn: " << bytes.substr(at, 82);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Started with standard descriptors closed, the program must not take one of their numbers for the
+// log file: neither the echo nor a script note may land in it.
+TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
+  const std::string err = "2> '" + (dir_ / "err").string() + "'";
+  const std::string out = "> '" + (dir_ / "out").string() + "'";
+  for (const std::string& redirections : std::vector<std::string>{">&- " + err, out + " 2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(redirections);
+    fs::remove_all(dir_ / "run");
+    fs::create_directories(dir_ / "run");
+    EXPECT_EQ(RunScript("frobnicate\n117\n", dir_ / "run", redirections), 0);
+    const std::string log = ReadText(OnlyLogFile(dir_ / "run"));
+    EXPECT_TRUE(WholeLogLines(log));
+    EXPECT_EQ(log.find("script line"), std::string::npos);
+    EXPECT_NE(log.find("Calculation cancelled"), std::string::npos);
+  }
 }
 
 // A terminal session under tmux: the keys a user presses, the screen they see.
