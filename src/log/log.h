@@ -65,6 +65,13 @@ uint32_t MemoryLogWriteOffset();
 bool MemoryLogWrapped();
 uint32_t MemoryLogLineCount();
 bool DiskLogOpen();
+// The last failed write of a disk log (the log was cut back to whole lines and closed then): the
+// file's name and the system's error number. False while no write has failed.
+struct DiskLogFailure {
+  char fileName[13];
+  int error;
+};
+bool DiskLogFailed(DiskLogFailure* failure);
 
 // The repaint of the main window's log tail after every stored line; installed by the viewers.
 // It is called after every stored line even when no memory area is held (MemoryLogArea() nullptr).

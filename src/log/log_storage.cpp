@@ -7,10 +7,15 @@
 // bytes from 1,048,452 on, inside the area but in no slot.
 //
 // The disk log MMDDhhmm.LOG in the current directory is created only if absent and each line is
-// written through at once. It never holds the marker.
+// written through at once. It never holds the marker. It holds whole lines only: when the file takes
+// a write only in part (a full disk, a size limit), it is cut back to its last whole line and closed,
+// the disk-logging request is withdrawn (so that "Log on disk" may try again, as after a failed
+// creation), "Write to disk fails" goes to the memory log, and the failure is kept for the note the
+// program gives at its end.
 //
 // When the 1 MiB block cannot be obtained, lines go to the disk log alone (if it is open) and are
 // otherwise dropped; the next StartLogging ("Log on disk") tries to obtain the block again.
+#include <cerrno>
 #include <cstring>
 
 #include "base/disk_file.h"
@@ -21,7 +26,6 @@
 
 namespace {
 
-
 bool g_memoryRequested = false;
 bool g_diskRequested = false;
 uint8_t* g_area = nullptr;  // non-null: the memory area is obtained and memory logging is on
@@ -29,6 +33,11 @@ uint32_t g_writeOffset = 0;
 bool g_wrapped = false;
 uint32_t g_lineCount = 0;
 int g_disk = -1;  // the open disk log, or -1
+char g_diskName[13] = {};
+uint64_t g_diskBytes = 0;  // bytes in the open disk log, all of them whole lines
+DiskLogFailure g_failure{};
+bool g_failed = false;
+bool g_failureToLog = false;  // message 6 waits until the line that met the failure is done
 LogRepaintHook g_repaint = nullptr;
 
 // 24 spaces, the words, 29 spaces: 82 bytes, no CR LF.
@@ -47,6 +56,27 @@ void EndLoggingOnFatalStop() {
   EndLogging();
 }
 
+// Writes whole lines to the open disk log. When the file takes them only in part it is cut back to
+// its last whole line and closed; false then.
+bool WriteToDisk(const void* lines, size_t count) {
+  const size_t written = DiskFileWrite(g_disk, lines, count);
+  if (written == count) {
+    g_diskBytes += count;
+    return true;
+  }
+  const int error = errno;
+  const uint64_t whole = g_diskBytes + written / LogLineBytes * LogLineBytes;
+  if (written % LogLineBytes != 0) DiskFileTruncate(g_disk, whole);
+  DiskFileClose(g_disk);
+  g_disk = -1;
+  g_diskRequested = false;
+  std::memcpy(g_failure.fileName, g_diskName, sizeof g_failure.fileName);
+  g_failure.error = error;
+  g_failed = true;
+  g_failureToLog = true;
+  return false;
+}
+
 void OpenDiskLog() {
   const LocalTime now = GetLocalTime();
   char name[] = "LOGFILEX.LOG";
@@ -61,10 +91,15 @@ void OpenDiskLog() {
     LogWriter(11, 0);  // "Disk-logging fails"
     return;
   }
+  g_disk = file;
+  std::memcpy(g_diskName, name, sizeof g_diskName);
+  g_diskBytes = 0;
   // The lines already in the ring go first: slots 0 up to the write offset (after a wrap, only
   // the lines written since).
-  if (g_area && g_writeOffset > 0) DiskFileWrite(file, g_area, g_writeOffset);
-  g_disk = file;
+  if (g_area && g_writeOffset > 0 && !WriteToDisk(g_area, g_writeOffset)) {
+    LogStorageFailure();
+    return;
+  }
   LogWriter(14, 0);  // "Disk logging enabeled"
 }
 
@@ -92,8 +127,14 @@ void StartLogging() {
   if (g_diskRequested && g_disk < 0) OpenDiskLog();
 }
 
+void LogStorageFailure() {
+  if (!g_failureToLog) return;
+  g_failureToLog = false;
+  LogWriter(6, static_cast<uint32_t>(g_failure.error));  // "Write to disk fails", the error number
+}
+
 void StoreLogLine(const uint8_t line[LogLineBytes]) {
-  if (g_disk >= 0) DiskFileWrite(g_disk, line, LogLineBytes);
+  if (g_disk >= 0) WriteToDisk(line, LogLineBytes);
   if (g_area) {
     const bool wrappedBefore = g_wrapped;
     const uint32_t slot = g_writeOffset;
@@ -140,6 +181,10 @@ uint32_t MemoryLogLineCount() {
 bool DiskLogOpen() {
   return g_disk >= 0;
 }
+bool DiskLogFailed(DiskLogFailure* failure) {
+  if (g_failed && failure) *failure = g_failure;
+  return g_failed;
+}
 
 void SetLogRepaintHook(LogRepaintHook hook) {
   g_repaint = hook;
@@ -148,6 +193,9 @@ void SetLogRepaintHook(LogRepaintHook hook) {
 void ResetStorageState() {
   DiskFileClose(g_disk);
   g_disk = -1;
+  g_diskBytes = 0;
+  g_failed = g_failureToLog = false;
+  g_failure = DiskLogFailure{};
   PageBlockFree(g_area);
   g_area = nullptr;
   g_memoryRequested = false;

@@ -6,9 +6,9 @@
 #include "base/fatal.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 namespace {
 
@@ -30,8 +30,22 @@ void RegisterClasses() {
   WsRegisterClass({"LogDisp", LogViewerProc, kRedraw, nullptr, kWsArrowCursor, kWsWhiteBrush, 0});
 }
 
+bool g_memoryMissing = false;
+bool g_diskMissing = false;
+bool g_diskFailed = false;
+DiskLogFailure g_diskFailure{};
+
 // What the user is told on standard error after the run when the log did not go where it should.
 void ReportLogTrouble(bool memoryMissing, bool diskMissing) {
+  if (g_diskFailed) {
+    // A log file that stopped taking lines: its own text, naming the file and the error.
+    std::fprintf(stderr,
+                 "quadrel: writing the log file %s failed (%s); it holds whole lines up to there, and the\n"
+                 "lines after it were kept %s.\n",
+                 g_diskFailure.fileName, std::strerror(g_diskFailure.error),
+                 memoryMissing ? "nowhere (no memory log either)" : "in the memory log only");
+    return;
+  }
   if (memoryMissing && diskMissing) {
     std::fputs("quadrel: neither the memory log nor the log file could be obtained; nothing was logged.\n",
                stderr);
@@ -47,13 +61,11 @@ void ReportLogTrouble(bool memoryMissing, bool diskMissing) {
   }
 }
 
-bool g_memoryMissing = false;
-bool g_diskMissing = false;
-
 // Looks, before the log is closed, whether it went where it was asked to go.
 void NoteLogState() {
   g_memoryMissing = MemoryLogArea() == nullptr;
   g_diskMissing = !DiskLogOpen();
+  g_diskFailed = DiskLogFailed(&g_diskFailure);
 }
 
 }  // namespace
@@ -105,7 +117,7 @@ int QuadrelMain(const PlatformOptions* options) {
   g_echo = nullptr;
   if (PlatformIsHeadless()) g_echo = options && options->output ? options->output : stdout;
   SetLogRepaintHook(LogStored);
-  g_memoryMissing = g_diskMissing = false;
+  g_memoryMissing = g_diskMissing = g_diskFailed = false;
   const int exitCode = ProgramEntry();
   SetLogRepaintHook(nullptr);
   PlatformShutdown();

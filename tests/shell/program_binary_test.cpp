@@ -146,6 +146,28 @@ TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
   }
 }
 
+// A file system that fills up, made with a file size limit of 32 KiB (the limit's signal ignored,
+// so that the write is cut short as on a full disk): the log file keeps whole lines only, and the
+// program says at its end which file failed and why.
+TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
+  std::ofstream(dir_ / "script") << "114\n";
+  const std::string command = "cd '" + dir_.string() +
+                              "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                              "' < script > /dev/null 2> err";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const fs::path log = OnlyLogFile(dir_);
+  const std::string bytes = ReadText(log);
+  EXPECT_TRUE(WholeLogLines(bytes));
+  EXPECT_EQ(bytes.size(), 32768 / 82 * 82);
+  const std::string err = ReadText(dir_ / "err");
+  EXPECT_NE(err.find("writing the log file " + log.filename().string() + " failed (File too large)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("could not be created"), std::string::npos) << err;
+}
+
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
