@@ -42,6 +42,11 @@ bool DiskFileTruncate(int file, uint64_t length) {
   return result == 0;
 }
 
+void DiskFileWriteAtOnce(int file, const void* bytes, size_t count) {
+  if (file < 0) return;
+  [[maybe_unused]] const ssize_t ignored = write(file, bytes, count);
+}
+
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
 }

@@ -16,6 +16,9 @@ size_t DiskFileWrite(int file, const void* bytes, size_t count);
 // Cuts the file back to its first `length` bytes; false when it cannot be cut.
 bool DiskFileTruncate(int file, uint64_t length);
 
+// One write(2) of the bytes and nothing else: safe inside a signal handler. -1 is ignored.
+void DiskFileWriteAtOnce(int file, const void* bytes, size_t count);
+
 // Closes the file. -1 is ignored.
 void DiskFileClose(int file);
 

@@ -73,6 +73,16 @@ struct DiskLogFailure {
 };
 bool DiskLogFailed(DiskLogFailure* failure);
 
+// Every line as it is stored, for the headless echo; called whether or not the memory ring is held.
+using LogLineHook = void (*)(const uint8_t line[LogLineBytes]);
+void SetLogLineHook(LogLineHook hook);
+
+// For a second end signal: writes the last line "Logging disabled" to an open disk log at once and
+// does nothing else, unless a line is being written to it just then. The line is made ready in
+// advance, as each line is stored, in the language of that line and with its time. Safe inside a
+// signal handler.
+void WriteLastLogLineAtOnce();
+
 // The repaint of the main window's log tail after every stored line; installed by the viewers.
 // It is called after every stored line even when no memory area is held (MemoryLogArea() nullptr).
 using LogRepaintHook = void (*)();

@@ -15,6 +15,8 @@
 //
 // When the 1 MiB block cannot be obtained, lines go to the disk log alone (if it is open) and are
 // otherwise dropped; the next StartLogging ("Log on disk") tries to obtain the block again.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,13 +34,41 @@ uint8_t* g_area = nullptr;  // non-null: the memory area is obtained and memory 
 uint32_t g_writeOffset = 0;
 bool g_wrapped = false;
 uint32_t g_lineCount = 0;
-int g_disk = -1;  // the open disk log, or -1
+volatile sig_atomic_t g_disk = -1;        // the open disk log, or -1 (also read by the signal handler)
+volatile sig_atomic_t g_diskWriting = 0;  // a line is on its way to the disk log
 char g_diskName[13] = {};
 uint64_t g_diskBytes = 0;  // bytes in the open disk log, all of them whole lines
 DiskLogFailure g_failure{};
 bool g_failed = false;
 bool g_failureToLog = false;  // message 6 waits until the line that met the failure is done
 LogRepaintHook g_repaint = nullptr;
+LogLineHook g_lineHook = nullptr;
+
+// "Logging disabled" made ready for a second end signal: two records, the one in use named by
+// g_lastLineReady, so that the handler never sees one half made.
+uint8_t g_lastLine[2][LogLineBytes];
+volatile sig_atomic_t g_lastLineReady = -1;
+uint32_t g_lastLineLanguage = 0;
+
+// Makes the last line ready anew after a stored line: its time, the current language's text.
+void PrepareLastLine(const uint8_t line[LogLineBytes]) {
+  const int ready = g_lastLineReady;
+  const bool timed = line[2] == ':' && line[5] == ':';  // a dump's continuation lines have no time
+  if (ready >= 0 && g_lastLineLanguage == CurrentLanguage &&
+      (!timed || std::memcmp(g_lastLine[ready], line, 8) == 0))
+    return;
+  uint8_t* next = g_lastLine[ready == 0 ? 1 : 0];
+  std::memset(next, ' ', 80);
+  next[80] = '\r';
+  next[81] = '\n';
+  if (timed)
+    std::memcpy(next, line, 8);
+  else if (ready >= 0)
+    std::memcpy(next, g_lastLine[ready], 8);
+  std::memcpy(next + 9, CatalogueRecord(CurrentLanguage, 13) + 1, TextChars);
+  g_lastLineLanguage = CurrentLanguage;
+  g_lastLineReady = ready == 0 ? 1 : 0;
+}
 
 // 24 spaces, the words, 29 spaces: 82 bytes, no CR LF.
 constexpr char kMarkerWords[] = "W R A P P E D     A R O U N D";
@@ -59,16 +89,19 @@ void EndLoggingOnFatalStop() {
 // Writes whole lines to the open disk log. When the file takes them only in part it is cut back to
 // its last whole line and closed; false then.
 bool WriteToDisk(const void* lines, size_t count) {
+  g_diskWriting = 1;
   const size_t written = DiskFileWrite(g_disk, lines, count);
+  g_diskWriting = 0;
   if (written == count) {
     g_diskBytes += count;
     return true;
   }
   const int error = errno;
   const uint64_t whole = g_diskBytes + written / LogLineBytes * LogLineBytes;
-  if (written % LogLineBytes != 0) DiskFileTruncate(g_disk, whole);
-  DiskFileClose(g_disk);
-  g_disk = -1;
+  const int file = g_disk;
+  g_disk = -1;  // before the close, for the signal handler
+  if (written % LogLineBytes != 0) DiskFileTruncate(file, whole);
+  DiskFileClose(file);
   g_diskRequested = false;
   std::memcpy(g_failure.fileName, g_diskName, sizeof g_failure.fileName);
   g_failure.error = error;
@@ -135,6 +168,8 @@ void LogStorageFailure() {
 
 void StoreLogLine(const uint8_t line[LogLineBytes]) {
   if (g_disk >= 0) WriteToDisk(line, LogLineBytes);
+  PrepareLastLine(line);
+  if (g_lineHook) g_lineHook(line);
   if (g_area) {
     const bool wrappedBefore = g_wrapped;
     const uint32_t slot = g_writeOffset;
@@ -156,9 +191,11 @@ void RepaintLogTail() {
 
 void EndLogging() {
   if (g_disk >= 0) {
-    LogWriter(13, 0);  // "Logging disabled", the file's last line
-    DiskFileClose(g_disk);
+    LogWriter(13, 0);      // "Logging disabled", the file's last line
+    g_lastLineReady = -1;  // written: a signal from now on adds none
+    const int file = g_disk;
     g_disk = -1;
+    DiskFileClose(file);
   }
   if (g_area) {
     PageBlockFree(g_area);
@@ -189,10 +226,20 @@ bool DiskLogFailed(DiskLogFailure* failure) {
 void SetLogRepaintHook(LogRepaintHook hook) {
   g_repaint = hook;
 }
+void SetLogLineHook(LogLineHook hook) {
+  g_lineHook = hook;
+}
+
+void WriteLastLogLineAtOnce() {
+  const int ready = g_lastLineReady;
+  if (g_disk < 0 || g_diskWriting || ready < 0) return;
+  DiskFileWriteAtOnce(g_disk, g_lastLine[ready], LogLineBytes);
+}
 
 void ResetStorageState() {
-  DiskFileClose(g_disk);
+  const int file = g_disk;
   g_disk = -1;
+  DiskFileClose(file);
   g_diskBytes = 0;
   g_failed = g_failureToLog = false;
   g_failure = DiskLogFailure{};
@@ -204,4 +251,7 @@ void ResetStorageState() {
   g_wrapped = false;
   g_lineCount = 0;
   g_repaint = nullptr;
+  g_lineHook = nullptr;
+  g_lastLineReady = -1;
+  g_lastLineLanguage = 0;
 }

@@ -1,5 +1,6 @@
 // Program start-up: geometry, window classes, the main window, the opening log lines, the command
 // loop and the end of logging.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -14,10 +15,24 @@ namespace {
 
 FILE* g_echo = nullptr;  // headless runs echo every stored line here
 
-// After every stored line (and after a field dump): echo what is new, then repaint the log tail.
-void LogStored() {
-  if (g_echo) EchoNewLogLines(g_echo);
-  RedrawLogTail();
+// The headless echo: each line as it is stored, as UTF-8 without its trailing blanks. It does not
+// read the memory ring, so it goes on without one. A reader that went away (EPIPE: `| head -1`)
+// ends the echo; the program and its log go on.
+void EchoLine(const uint8_t line[LogLineBytes]) {
+  if (!g_echo) return;
+  int length = 80;
+  while (length > 0 && line[length - 1] == ' ') --length;
+  char utf8[3 * 80 + 1];
+  size_t bytes = WsToUtf8(reinterpret_cast<const char*>(line), static_cast<size_t>(length), utf8);
+  utf8[bytes++] = '\n';
+  errno = 0;
+  if (std::fwrite(utf8, 1, bytes, g_echo) != bytes || std::fflush(g_echo) != 0) {
+    if (errno == EPIPE) {
+      g_echo = nullptr;
+      return;
+    }
+    std::clearerr(g_echo);
+  }
 }
 
 constexpr uint32_t kRedraw = kWsClassRedrawOnWidth | kWsClassRedrawOnHeight;
@@ -116,10 +131,16 @@ int QuadrelMain(const PlatformOptions* options) {
   AddFatalCleanup(PlatformRestoreTerminal);
   g_echo = nullptr;
   if (PlatformIsHeadless()) g_echo = options && options->output ? options->output : stdout;
-  SetLogRepaintHook(LogStored);
+  SetLogLineHook(EchoLine);
+  SetLogRepaintHook(RedrawLogTail);
+  PlatformSetLastWords(WriteLastLogLineAtOnce);
   g_memoryMissing = g_diskMissing = g_diskFailed = false;
-  const int exitCode = ProgramEntry();
+  int exitCode = ProgramEntry();
+  // Ended by a signal (taken as closing the main window): the status says which.
+  if (const int signal = PlatformEndSignal()) exitCode = 128 + signal;
+  PlatformSetLastWords(nullptr);
   SetLogRepaintHook(nullptr);
+  SetLogLineHook(nullptr);
   PlatformShutdown();
   ReportLogTrouble(g_memoryMissing, g_diskMissing);
   return exitCode;

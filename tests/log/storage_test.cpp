@@ -283,5 +283,31 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
   EXPECT_EQ(ReadFile("04150906.LOG").size(), 4u * 82);  // 12, 14, 6, 14
 }
 
+// A signal that lands while a line is on its way to the disk.
+ptrdiff_t WriteWithASignalInTheMiddle(int file, const void* bytes, size_t count) {
+  WriteLastLogLineAtOnce();
+  return write(file, bytes, count);
+}
+
+// The last line for a second end signal is ready in advance: the language of the newest line, its
+// time; it is not written into a line that is half-written, nor without a disk log.
+TEST_F(LogTest, TheLastLineForASecondSignalIsReadyInTheCurrentLanguage) {
+  StartBoth();
+  CurrentLanguage = LanguageGerman;
+  g_now.second = 42;
+  LogWriter(65, 1);
+  SetDiskFileWriteCall(WriteWithASignalInTheMiddle);
+  LogWriter(65, 2);
+  SetDiskFileWriteCall(nullptr);
+  WriteLastLogLineAtOnce();
+  const std::string file = ReadFile("04150905.LOG");
+  ASSERT_EQ(file.size(), 5u * 82);
+  EXPECT_EQ(file.substr(4 * 82), FileLine(Line({{0, "09:05:42"}, {9, "Logging geended"}})));
+  ResetLogForTesting();
+  RequestMemoryLogging();
+  StartLogging();
+  WriteLastLogLineAtOnce();  // no disk log: nothing, and no fault
+}
+
 }  // namespace
 }  // namespace logtest

@@ -1,7 +1,9 @@
 // The program binary itself, started as a user starts it: with a script on a pipe (the headless
 // back-end), and in a real terminal under tmux. Each test works in a temporary directory of its own,
 // where the program writes its log file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +170,157 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   EXPECT_EQ(err.find("could not be created"), std::string::npos) << err;
 }
 
+// The program started in the test directory with its script on a pipe that stays open until
+// CloseScript, standard output and error to files; its lines can be watched while it runs.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& dir) : dir_(dir) {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      close(in[0]);
+      close(in[1]);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl(QUADREL_BINARY, QUADREL_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    script_ = in[1];
+  }
+  ~RunningProgram() {
+    CloseScript();
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Send(const std::string& lines) {
+    EXPECT_EQ(write(script_, lines.data(), lines.size()), ssize_t(lines.size()));
+  }
+  void CloseScript() {
+    if (script_ >= 0) close(script_), script_ = -1;
+  }
+  // Waits up to `seconds` for `text` in the echoed log.
+  bool WaitFor(const std::string& text, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (ReadText(dir_ / "out").find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  // The exit status (-1 - n after death by signal n), waiting up to 20 s.
+  int Status() {
+    for (int i = 0; i < 4000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1 - WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1000;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int script_ = -1;
+  bool reaped_ = false;
+};
+
+std::string Text(const std::string& line) {
+  return line.size() > 9 ? line.substr(9) : std::string();
+}
+bool IsSeparator(const std::string& line) {
+  return line.find("----------") != std::string::npos;
+}
+
+// SIGTERM and SIGINT count as closing the main window: the running action ends at its next poll
+// with its closing separator, the log closes with its last line, and the status is 128 + n. The same
+// while the program waits for its next script line.
+TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128PlusItsNumber) {
+  struct Case {
+    int signal;
+    bool duringAction;
+  };
+  for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}, Case{SIGTERM, false}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 4" : " while waiting"));
+    const fs::path run = dir_ / std::to_string(c.signal + 100 * c.duringAction);
+    fs::create_directories(run);
+    RunningProgram program(run);
+    if (c.duringAction) {
+      program.Send("114\n");
+      ASSERT_TRUE(program.WaitFor("Action 4:"));
+    } else {
+      program.Send("117\n");
+      ASSERT_TRUE(program.WaitFor("Calculation cancelled"));
+    }
+    program.Signal(c.signal);
+    EXPECT_EQ(program.Status(), 128 + c.signal);
+    const std::string bytes = ReadText(OnlyLogFile(run));
+    EXPECT_TRUE(WholeLogLines(bytes));
+    const std::vector<std::string> file = LogFileLines(bytes);
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(Text(file.back()), "Logging disabled");
+    if (c.duringAction) {
+      EXPECT_TRUE(IsSeparator(file[file.size() - 2])) << file[file.size() - 2];
+    }
+    EXPECT_EQ(Lines(ReadText(run / "out")), file);
+  }
+}
+
+// A second signal ends the program at once: the handler writes the prepared last line itself, and
+// nothing else comes (an action ended by the first would still write its closing separator). Both
+// signals wait while the program is stopped, so that the second is taken before the program could
+// act on the first.
+TEST_F(ProgramBinaryTest, ASecondSignalEndsAtOnceWithTheLastLineWritten) {
+  RunningProgram program(dir_);
+  program.Send("113\n");
+  ASSERT_TRUE(program.WaitFor("ClassicCycles"));
+  program.Signal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const size_t linesWhenStopped = LogFileLines(ReadText(OnlyLogFile(dir_))).size();
+  program.Signal(SIGTERM);
+  program.Signal(SIGINT);
+  program.Signal(SIGCONT);
+  const int status = program.Status();
+  EXPECT_TRUE(status == 128 + SIGTERM || status == 128 + SIGINT) << status;
+  const std::string bytes = ReadText(OnlyLogFile(dir_));
+  EXPECT_TRUE(WholeLogLines(bytes));
+  const std::vector<std::string> file = LogFileLines(bytes);
+  ASSERT_EQ(file.size(), linesWhenStopped + 1);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_EQ(file.back().substr(0, 8), file[file.size() - 2].substr(0, 8)) << "the time of the line before";
+}
+
+// A reader that stops early (`| head -1`) does not end the program: the echo stops, the log file is
+// complete.
+TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
+  std::ofstream(dir_ / "script") << "114\n";
+  const std::string command = "cd '" + dir_.string() +
+                              "' && '" QUADREL_BINARY
+                              "' < script 2> err | head -1 > out; exit \\${PIPESTATUS[0]}";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadText(dir_ / "out").find("Storage logging enabeled"), std::string::npos);
+  const std::string bytes = ReadText(OnlyLogFile(dir_));
+  EXPECT_TRUE(WholeLogLines(bytes));
+  const std::vector<std::string> file = LogFileLines(bytes);
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_TRUE(IsSeparator(file[file.size() - 2]));  // action 4 ran to its end
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+}
+
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
@@ -293,6 +446,39 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheMenusViewersAndExitWork) {
   const size_t action3 = all.find("Action 3:");
   EXPECT_LT(action3, all.find("Wijzig taal in Nederlands"));
   EXPECT_EQ(all.find("Calculation cancelled"), std::string::npos);
+}
+
+// In a real terminal, Ctrl+C (SIGINT) and SIGTERM during an action close the program as its main
+// window's close would: the log ends with "Logging disabled", the terminal is restored and the
+// status is 130 or 143. Action 3, since action 4 is over before keys sent through tmux land.
+TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  for (const bool ctrlC : {true, false}) {
+    SCOPED_TRACE(ctrlC ? "Ctrl+C" : "SIGTERM");
+    const fs::path run = dir_ / (ctrlC ? "int" : "term");
+    fs::create_directories(run);
+    TerminalSession tmux(run);
+    ASSERT_TRUE(tmux.WaitFor("Date")) << tmux.Screen();
+    tmux.Keys("F10 Down Down Enter");
+    ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+    if (ctrlC) {
+      tmux.Keys("C-c");
+    } else {
+      const pid_t pid = tmux.ProgramPid();
+      ASSERT_GT(pid, 0);
+      kill(pid, SIGTERM);
+    }
+    ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(ctrlC ? "QUADREL-ENDED 130" : "QUADREL-ENDED 143"), std::string::npos)
+        << tmux.Screen();
+    EXPECT_EQ(tmux.Output("display-message -p -t q '#{alternate_on}'"), "0\n");
+    const std::string bytes = ReadText(OnlyLogFile(run));
+    EXPECT_TRUE(WholeLogLines(bytes));
+    const std::vector<std::string> file = LogFileLines(bytes);
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(Text(file.back()), "Logging disabled");
+    EXPECT_TRUE(IsSeparator(file[file.size() - 2]));
+  }
 }
 
 }  // namespace
