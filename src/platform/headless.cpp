@@ -46,7 +46,7 @@ int64_t gPollBase = 0, gPollSetTo = kFar;
 int64_t gLineNumber = 0;
 
 // The script is read in bounded memory: a line holds at most kLineCap bytes before its line end; a
-// longer one is skipped (its note comes once it has ended). Lines come from a buffer of our own,
+// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our own,
 // filled with read(2) once poll() says the script or the end-signal pipe is ready, so that a signal
 // wakes the wait; a script without a descriptor (a memory stream) is read with fread.
 constexpr size_t kLineCap = 4096;
@@ -381,7 +381,12 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
       const size_t left = gBufferEnd - gBufferStart;
       const char* newline = static_cast<const char*>(std::memchr(from, '\n', left));
       const size_t take = newline ? static_cast<size_t>(newline - from) : left;
-      if (gPartialBytes + take <= kLineCap) gPartial.append(from, take);
+      if (gPartialBytes + take <= kLineCap) {
+        gPartial.append(from, take);
+      } else if (gPartialBytes <= kLineCap) {
+        // Said at once, so that a line that never ends (/dev/zero) gets its note too.
+        Note(gLineNumber + 1, "longer than 4,096 bytes; skipped");
+      }
       gPartialBytes += take;
       gBufferStart += take + (newline ? 1 : 0);
       if (newline) {
@@ -437,11 +442,7 @@ bool WsHeadlessWait() {
       continue;
     }
     ++gLineNumber;
-    if (tooLong) {
-      Note(gLineNumber, "longer than 4,096 bytes; skipped");
-    } else {
-      ProcessLine(text, gLineNumber);
-    }
+    if (!tooLong) ProcessLine(text, gLineNumber);  // a line too long has had its note
     if (SomethingWaits()) return true;
   }
 }

@@ -171,15 +171,16 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
 }
 
 // The program started in the test directory with its script on a pipe that stays open until
-// CloseScript, standard output and error to files; its lines can be watched while it runs.
+// CloseScript (or with the file `input` as its standard input), standard output and error to
+// files; its lines can be watched while it runs.
 class RunningProgram {
  public:
-  explicit RunningProgram(const fs::path& dir) : dir_(dir) {
+  explicit RunningProgram(const fs::path& dir, const char* input = nullptr) : dir_(dir) {
     int in[2];
     EXPECT_EQ(pipe(in), 0);
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(in[0], 0);
+      dup2(input ? open(input, O_RDONLY) : in[0], 0);
       const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
@@ -216,6 +217,13 @@ class RunningProgram {
     return false;
   }
   void Signal(int signal) { kill(pid_, signal); }
+  // The peak resident memory so far, in KiB.
+  long PeakKiB() const {
+    const std::string status = ReadText("/proc/" + std::to_string(pid_) + "/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+  }
+  std::string Errors() const { return ReadText(dir_ / "err"); }
   // The exit status (-1 - n after death by signal n), waiting up to 20 s.
   int Status() {
     for (int i = 0; i < 4000; ++i) {
@@ -275,6 +283,23 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
     }
     EXPECT_EQ(Lines(ReadText(run / "out")), file);
   }
+}
+
+// A script line that never ends (/dev/zero) is read in bounded memory and gets its note at once;
+// the program still answers a signal.
+TEST_F(ProgramBinaryTest, AnEndlessScriptLineIsReadInBoundedMemory) {
+  RunningProgram program(dir_, "/dev/zero");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (program.Errors().empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(program.Errors(), "script line 1: longer than 4,096 bytes; skipped\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // gigabytes of zeros meanwhile
+  const long peak = program.PeakKiB();
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 64 * 1024);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Status(), 128 + SIGTERM);
+  EXPECT_EQ(Text(LogFileLines(ReadText(OnlyLogFile(dir_))).back()), "Logging disabled");
 }
 
 // A second signal ends the program at once: the handler writes the prepared last line itself, and
