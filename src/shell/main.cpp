@@ -2,8 +2,19 @@
 // or, when standard input is not a terminal, from a script of input events on standard input.
 #include <unistd.h>
 
+#include "base/fatal.h"
 #include "base/standard_streams.h"
 #include "shell/shell.h"
+
+namespace {
+
+// Before the static constructors of the libraries (priority 101 runs first): an allocation that
+// one of them cannot get under very little memory then ends in the one clear line, not an abort.
+__attribute__((constructor(101))) void StopEarlyWhenMemoryRunsOut() {
+  StopWhenMemoryRunsOut();
+}
+
+}  // namespace
 
 int main() {
   // Before anything is opened: a closed standard descriptor must not become the log file.

@@ -285,6 +285,41 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
   }
 }
 
+// Under little memory (a limit on the address space) the program either runs, with every log line
+// echoed even when the memory log cannot be had, or stops with one line and status 3: it never
+// aborts or crashes. (Below some 7.5 MiB the system cannot even load the program: status 127 from
+// the loader, before any of it runs.)
+TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
+  std::ofstream(dir_ / "script") << "117\n";
+  int ran = 0;
+  // Dense where this machine's loader, the libraries' start and the memory log meet.
+  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    const fs::path run = dir_ / std::to_string(kib);
+    fs::create_directories(run);
+    const std::string command = "cd '" + run.string() + "' && ulimit -v " + std::to_string(kib) +
+                                " && '" QUADREL_BINARY "' < ../script > out 2> err";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    const std::string err = ReadText(run / "err");
+    if (code == 127) continue;
+    if (code == 3) {
+      EXPECT_EQ(err, "quadrel: not enough memory for the program itself; it stops.\n");
+      continue;
+    }
+    ASSERT_EQ(code, 0) << err;
+    ++ran;
+    const std::vector<std::string> out = Lines(ReadText(run / "out"));
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.back().find("Logging disabled"), std::string::npos) << out.back();
+    bool cancelled = false;
+    for (const std::string& line : out) cancelled |= line.find("Calculation cancelled") != std::string::npos;
+    EXPECT_TRUE(cancelled);
+  }
+  EXPECT_GT(ran, 0);
+}
+
 // A script line that never ends (/dev/zero) is read in bounded memory and gets its note at once;
 // the program still answers a signal.
 TEST_F(ProgramBinaryTest, AnEndlessScriptLineIsReadInBoundedMemory) {
