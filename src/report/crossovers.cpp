@@ -6,8 +6,8 @@
 //
 // Suspect figures: the first cycle line of each method in each action's run paid for cold caches
 // and fresh pages (a schedule that squares its opening size twice keeps the warm repeat), and a
-// figure more than 3 times both its neighbours in its series (the next smaller and larger sizes,
-// cold figures not counted) was disturbed. Both stay in the table and are drawn hollow, and are
+// figure more than 3 times both its neighbours in its series (the least cycles at the next smaller
+// and the next larger size, cold figures not counted) was disturbed. Both stay in the table and are drawn hollow, and are
 // left out of the lines and the crossovers.
 //
 // Crossovers: each series' curve is its fastest trusted run at each logged size (a schedule may
@@ -17,10 +17,10 @@
 // the ratio at a size is the median over the common sizes within 20 % of it (at most 7 on either
 // side): a dense schedule such as action 4's is smoothed, a sparse one (sizes a factor of the
 // square root of 2 apart) is read as logged. At a size where at least two series have a figure
-// (or the plot has one series only), a series is the fastest when it needs at least 10 % fewer
+// (or the plot has one series only) and none of those is suspect, a series is the fastest when it needs at least 10 % fewer
 // cycles than every other series there; closer figures are a tie, which changes nothing. The
-// fastest series of the smallest sizes is the first one the next such size confirms; a later
-// change is a crossover when the next size shows the same fastest series again, so a change at
+// fastest series of the smallest sizes is the one of the first judged size, unless the next size
+// at once begins a lasting change; a later change is a crossover when the next size shows the same fastest series again, so a change at
 // the last size has nothing to confirm it and is not reported.
 #include <algorithm>
 #include <cmath>
@@ -112,9 +112,20 @@ void MarkSuspects(std::vector<LogFigures>* sources) {
     auto spike = [](uint64_t c, uint64_t neighbour) {
       return neighbour <= UINT64_MAX / SpikeFactor && c > SpikeFactor * neighbour;
     };
-    for (size_t i = 1; i + 1 < figures.size(); ++i) {
-      uint64_t c = figures[i]->cycles;
-      if (spike(c, figures[i - 1]->cycles) && spike(c, figures[i + 1]->cycles)) figures[i]->suspect = true;
+    // The least cycles at each size: a size logged twice (two logs, or a repeat) is one neighbour.
+    std::vector<std::pair<uint32_t, uint64_t>> least;
+    for (const CycleFigure* f : figures) {
+      if (least.empty() || least.back().first != f->bits)
+        least.push_back({f->bits, f->cycles});
+      else
+        least.back().second = std::min(least.back().second, f->cycles);
+    }
+    size_t at = 0;
+    for (CycleFigure* f : figures) {
+      while (least[at].first != f->bits) ++at;
+      if (at > 0 && at + 1 < least.size() && spike(f->cycles, least[at - 1].second) &&
+          spike(f->cycles, least[at + 1].second))
+        f->suspect = true;
     }
   }
 }
@@ -162,13 +173,18 @@ std::vector<Crossover> FindCrossovers(const std::vector<const CycleFigure*>& fig
   std::vector<Series> series = SeriesIn(figures);
   const size_t n = series.size();
   std::vector<std::vector<SeriesPoint>> curves;
-  std::vector<uint32_t> sizes;
-  for (Series s : series) {
-    curves.push_back(FastestPerSize(figures, s));
-    for (const SeriesPoint& p : curves.back()) sizes.push_back(p.bits);
+  for (Series s : series) curves.push_back(FastestPerSize(figures, s));
+  // Every logged size with the number of series logged there, suspect figures included: a size
+  // where a series has only a suspect figure is not judged.
+  std::vector<std::pair<uint32_t, Series>> logged;
+  for (const CycleFigure* f : figures) logged.push_back({f->bits, f->series});
+  std::sort(logged.begin(), logged.end());
+  logged.erase(std::unique(logged.begin(), logged.end()), logged.end());
+  std::vector<std::pair<uint32_t, size_t>> sizes;  // (bits, series logged)
+  for (const auto& [bits, s] : logged) {
+    if (sizes.empty() || sizes.back().first != bits) sizes.push_back({bits, 0});
+    ++sizes.back().second;
   }
-  std::sort(sizes.begin(), sizes.end());
-  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
 
   // ratios[a * n + b]: the smoothed ratio of a to b, for a < b.
   std::vector<std::vector<Ratio>> ratios(n * n);
@@ -188,13 +204,14 @@ std::vector<Crossover> FindCrossovers(const std::vector<const CycleFigure*>& fig
   std::vector<Lead> leads;
   std::vector<size_t> cursor(n, 0);
   std::vector<size_t> present;
-  for (uint32_t bits : sizes) {
+  for (const auto& [bits, loggedSeries] : sizes) {
     present.clear();
     for (size_t s = 0; s < n; ++s) {
       while (cursor[s] < curves[s].size() && curves[s][cursor[s]].bits < bits) ++cursor[s];
       if (cursor[s] < curves[s].size() && curves[s][cursor[s]].bits == bits) present.push_back(s);
     }
-    if (present.size() < 2 && n > 1) continue;  // nothing to compare with
+    if (present.size() < loggedSeries) continue;  // a suspect figure: the size is not judged
+    if (present.size() < 2 && n > 1) continue;    // nothing to compare with
     for (size_t m : present) {
       bool leads_all = true;
       for (size_t o : present)
@@ -208,8 +225,9 @@ std::vector<Crossover> FindCrossovers(const std::vector<const CycleFigure*>& fig
 
   std::vector<Crossover> found;
   if (leads.empty()) return found;
+  // The first size's leader, unless the next size at once starts a lasting change.
   size_t first = 0;
-  while (first + 1 < leads.size() && leads[first + 1].series != leads[first].series) ++first;
+  if (leads.size() > 2 && leads[1].series != leads[0].series && leads[2].series == leads[1].series) first = 1;
   size_t leader = leads[first].series;
   found.push_back({series[leader], first > 0 ? leads[first - 1].bits : 0, leads[first].bits});
   for (size_t k = first + 1; k + 1 < leads.size(); ++k) {
