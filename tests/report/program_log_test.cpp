@@ -49,7 +49,9 @@ void ExpectActionFour(const std::string& csv) {
       std::string row = csv.substr(at, end - at);
       ASSERT_EQ(row.substr(0, prefix.size()), prefix);
       ASSERT_GT(row.size(), prefix.size() + 2) << row;
-      if (j == 1) EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the first runs are cold: " << row;
+      if (j == 1) {
+        EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the first runs are cold: " << row;
+      }
       at = end + 1;
     }
   }
