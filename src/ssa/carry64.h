@@ -19,7 +19,7 @@ inline uint8_t SubBorrow32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
   return static_cast<uint8_t>(d >> 63);
 }
 
-// Additions and subtractions of whole limb runs are the Zel library's passes: kt::Add and kt::Sub
+// Additions and subtractions of whole limb runs are the Zel library's passes: limbs::Add and limbs::Sub
 // (zel/limb_passes.h).
 
 // Adds 1 at limb 0 of a count-limb number, stopping at the first limb that takes it; returns the

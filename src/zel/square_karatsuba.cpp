@@ -24,7 +24,7 @@ uint64_t KaratsubaPaddedSize(uint64_t s) {
 
 void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint64_t b = 0;
-  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
+  if (!SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = (b + 31) / 32;
   const uint64_t m = KaratsubaPaddedSize(s);

@@ -16,7 +16,7 @@
 
 void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint64_t b = 0;
-  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
+  if (!SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = ((b + 7) / 8 + 3) / 4;  // limbs, through whole bytes
   const uint64_t t = Toom3PaddedSize(s);
