@@ -11,7 +11,7 @@ void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW) {
   uint32_t* x = e + 1;
   e[0] = modDW;
   if (limbs::Sub(x, lo, hi, modDW)) {
-    if (IncrementLimbs(x, modDW)) e[0] = modDW | SsaMaxFlag;
+    if (limbs::AddSmall(x, modDW, 1)) e[0] = modDW | SsaMaxFlag;
   } else if (LimbsAreZero(x, modDW)) {
     e[0] = modDW | SsaMinFlag;
   }
