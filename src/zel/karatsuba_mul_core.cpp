@@ -21,13 +21,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "base/process_words.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 namespace {
 
+using kw::Cancelled;
+using kw::kRegisterLevels;
 using kw::Recompose;
 using kw::Words;
 using kw::Words2;
@@ -107,15 +108,6 @@ template <int K>
 #pragma GCC unroll 32
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
-
-inline bool Cancelled(uint32_t h) {
-  if (h < 4096) return false;
-  if (h == 4096) CancellationPoll();
-  return RunStatus != 0;
-}
-
-// Levels up to this size run in registers (no work area).
-constexpr uint32_t kRegisterLevels = 32;
 
 // pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
 [[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t n, uint32_t pos,

@@ -21,13 +21,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "base/process_words.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 namespace {
 
+using kw::Cancelled;
+using kw::kRegisterLevels;
 using kw::Recompose;
 using kw::Words;
 using kw::Words2;
@@ -109,16 +110,6 @@ template <int K>
 #pragma GCC unroll 32
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
-
-// Stops a large block when the shell asks for it: a poll at half-size 4096, a read above.
-inline bool Cancelled(uint32_t h) {
-  if (h < 4096) return false;
-  if (h == 4096) CancellationPoll();
-  return RunStatus != 0;
-}
-
-// Levels up to this size run in registers (no work area).
-constexpr uint32_t kRegisterLevels = 32;
 
 // pos is the position of a[0] in the operand array that the marker refers to.
 [[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t n, uint32_t pos,
