@@ -23,7 +23,7 @@
 #endif
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 

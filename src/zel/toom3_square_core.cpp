@@ -29,7 +29,7 @@
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 #include "zel/limb_passes.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 
