@@ -65,7 +65,8 @@ const std::string& LargeLog() {
 void ReadPieces(const std::string& log, LogFigures* figures) {
   LogReader reader(figures);
   constexpr size_t Piece = 1 << 16;
-  for (size_t at = 0; at < log.size(); at += Piece) reader.Feed(log.data() + at, std::min(Piece, log.size() - at));
+  for (size_t at = 0; at < log.size(); at += Piece)
+    reader.Feed(log.data() + at, std::min(Piece, log.size() - at));
   reader.Finish();
 }
 

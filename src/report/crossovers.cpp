@@ -7,8 +7,8 @@
 // Suspect figures: the first cycle line of each method in each action's run paid for cold caches
 // and fresh pages (a schedule that squares its opening size twice keeps the warm repeat), and a
 // figure more than 3 times both its neighbours in its series (the least cycles at the next smaller
-// and the next larger size, cold figures not counted) was disturbed. Both stay in the table and are drawn hollow, and are
-// left out of the lines and the crossovers.
+// and the next larger size, cold figures not counted) was disturbed. Both stay in the table and are drawn
+// hollow, and are left out of the lines and the crossovers.
 //
 // Crossovers: each series' curve is its fastest trusted run at each logged size (a schedule may
 // square one size several times, and the fastest run is the least disturbed one). For every pair
@@ -17,11 +17,11 @@
 // the ratio at a size is the median over the common sizes within 20 % of it (at most 7 on either
 // side): a dense schedule such as action 4's is smoothed, a sparse one (sizes a factor of the
 // square root of 2 apart) is read as logged. At a size where at least two series have a figure
-// (or the plot has one series only) and none of those is suspect, a series is the fastest when it needs at least 10 % fewer
-// cycles than every other series there; closer figures are a tie, which changes nothing. The
+// (or the plot has one series only) and none of those is suspect, a series is the fastest when it needs at
+// least 10 % fewer cycles than every other series there; closer figures are a tie, which changes nothing. The
 // fastest series of the smallest sizes is the one of the first judged size, unless the next size
-// at once begins a lasting change; a later change is a crossover when the next size shows the same fastest series again, so a change at
-// the last size has nothing to confirm it and is not reported.
+// at once begins a lasting change; a later change is a crossover when the next size shows the same fastest
+// series again, so a change at the last size has nothing to confirm it and is not reported.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -69,7 +69,8 @@ std::vector<Ratio> SmoothedRatios(const std::vector<SeriesPoint>& ca, const std:
     double bits = common[k].bits;
     size_t first = k, last = k;
     while (first > 0 && k - first < SmoothingReach && common[first - 1].bits >= bits / SmoothingSpan) --first;
-    while (last + 1 < common.size() && last - k < SmoothingReach && common[last + 1].bits <= bits * SmoothingSpan)
+    while (last + 1 < common.size() && last - k < SmoothingReach &&
+           common[last + 1].bits <= bits * SmoothingSpan)
       ++last;
     window.clear();
     for (size_t w = first; w <= last; ++w) window.push_back(common[w].logRatio);
@@ -192,7 +193,8 @@ std::vector<Crossover> FindCrossovers(const std::vector<const CycleFigure*>& fig
     for (size_t b = a + 1; b < n; ++b) ratios[a * n + b] = SmoothedRatios(curves[a], curves[b]);
   auto ratioAt = [&](size_t a, size_t b, uint32_t bits) {
     const std::vector<Ratio>& r = ratios[std::min(a, b) * n + std::max(a, b)];
-    auto it = std::lower_bound(r.begin(), r.end(), bits, [](const Ratio& x, uint32_t v) { return x.bits < v; });
+    auto it =
+        std::lower_bound(r.begin(), r.end(), bits, [](const Ratio& x, uint32_t v) { return x.bits < v; });
     return a < b ? it->logRatio : -it->logRatio;  // both have a figure at `bits`
   };
 

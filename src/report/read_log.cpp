@@ -215,7 +215,6 @@ bool ParseCycleLine(const char* line, uint32_t* bits, Method* method, uint64_t* 
   return true;
 }
 
-
 uint32_t ParseThreadLine(const char* line) {
   if (!HasTimeStamp(line) || !AllSpaces(line + CountEnd, Columns - CountEnd)) return 0;
   // Quick test before splitting: every wording begins with "SSA".
@@ -240,7 +239,8 @@ uint32_t ParseThreadLine(const char* line) {
     std::string before = Words(words, 0, k), after = Words(words, k + 1, words.size());
     for (const ThreadWording& w : ThreadWordings) {
       std::string wantBefore = w.before, wantAfter = w.after;
-      if ((before == wantBefore && after == wantAfter) || (before == wantBefore + " " + wantAfter && after.empty()))
+      if ((before == wantBefore && after == wantAfter) ||
+          (before == wantBefore + " " + wantAfter && after.empty()))
         return static_cast<uint32_t>(count);
     }
   }

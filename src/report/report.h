@@ -86,7 +86,7 @@ class LogReader {
  private:
   void Line(const char* text, size_t length, bool tooLong);
   LogFigures* out_;
-  char pending_[96];       // the line being read
+  char pending_[96];  // the line being read
   size_t pendingSize_ = 0;
   bool pendingTooLong_ = false;
   bool atLineStart_ = true;
@@ -97,10 +97,10 @@ class LogReader {
   uint32_t actionBefore_ = 0;  // what it was before the newest header
   uint32_t threads_ = 0;       // SSA's thread count in this run, 0 when not given
   uint32_t threadsBefore_ = 0;
-  char previous_[80];          // the previous 80-column line with a time, if hasPrevious_
+  char previous_[80];  // the previous 80-column line with a time, if hasPrevious_
   bool hasPrevious_ = false;
   bool previousIsHeader_ = false;
-  uint8_t seenInRun_ = 0;      // methods with a cycle line in the current run, one bit each
+  uint8_t seenInRun_ = 0;  // methods with a cycle line in the current run, one bit each
   uint8_t seenBefore_ = 0;
   bool actionSeen_[8] = {};
 };

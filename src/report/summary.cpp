@@ -9,14 +9,16 @@
 
 void WriteSummary(const Report& report, const Put& put) {
   for (const Plot& plot : report.plots) {
-    std::string line = plot.action ? "action " + std::to_string(plot.action) : std::string("no action header");
+    std::string line =
+        plot.action ? "action " + std::to_string(plot.action) : std::string("no action header");
     if (report.processors.size() > 1)
       line += " (" + Windows1252ToUtf8(ProcessorText(report.processors[plot.processor], false)) + ")";
     line += ": ";
     std::vector<Crossover> crossovers = FindCrossovers(plot.figures);
     std::string parts;
     for (const Crossover& c : crossovers)
-      parts += (parts.empty() ? "" : "; ") + SeriesName(c.fastest) + " fastest from " + Grouped(c.bits) + " bits";
+      parts +=
+          (parts.empty() ? "" : "; ") + SeriesName(c.fastest) + " fastest from " + Grouped(c.bits) + " bits";
     for (Series s : SeriesIn(plot.figures)) {
       bool fastest = std::any_of(crossovers.begin(), crossovers.end(),
                                  [&](const Crossover& c) { return c.fastest == s; });

@@ -23,8 +23,8 @@ constexpr double PlotLeft = 90, PlotRight = 750, PlotHeight = 480;
 constexpr double BelowPlot = 70;  // tick labels and the axis title
 constexpr double PanelLeft = 780;
 constexpr double TitleHeight = 64, RowHeight = 13, MarkFont = 11;
-constexpr const char* Colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
-                                   "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+constexpr const char* Colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 constexpr size_t ColourCount = sizeof Colours / sizeof Colours[0];
 
 const char* const ActionTitles[] = {
@@ -81,7 +81,7 @@ std::string TickLabel(int m, int e) {
 // A logarithmic axis from a little below the smallest to a little above the largest value.
 struct Axis {
   double low = 0, high = 1;  // log10 of the ends
-  double from = 0, to = 1;  // their canvas coordinates
+  double from = 0, to = 1;   // their canvas coordinates
   double At(double v) const {
     double l = std::log10(v < 1 ? 1 : v);
     return from + (l - low) / (high - low) * (to - from);
@@ -107,11 +107,12 @@ void ForEachTick(const Axis& axis, Tick tick) {
     }
 }
 
-
 // The box a text takes on the canvas.
 struct Box {
   double left, top, right, bottom;
-  bool Meets(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  bool Meets(const Box& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
 };
 
 size_t Characters(const std::string& utf8) {
@@ -137,8 +138,8 @@ struct Canvas {
     return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.Meets(box); });
   }
   // Writes the text unless `optional` and its place is taken; returns whether it was written.
-  bool Text(double x, double y, const std::string& text, double font, Anchor anchor, const std::string& attributes,
-            bool optional = false) {
+  bool Text(double x, double y, const std::string& text, double font, Anchor anchor,
+            const std::string& attributes, bool optional = false) {
     Box box = TextBox(x, y, text, font, anchor);
     if (optional && !Free(box)) return false;
     taken.push_back(box);
@@ -213,7 +214,9 @@ struct PlotLayout {
   Axis x;
   std::vector<Mark> marks;  // for every crossover after the first
   size_t rows = 1;
-  double Height() const { return TitleHeight + RowHeight * static_cast<double>(rows) + PlotHeight + BelowPlot; }
+  double Height() const {
+    return TitleHeight + RowHeight * static_cast<double>(rows) + PlotHeight + BelowPlot;
+  }
 };
 
 PlotLayout Lay(const Plot& plot) {
@@ -279,16 +282,17 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
     const Crossover& c = crossovers[i];
     const Mark& mark = marks[i - 1];
     Line(&out, mark.at, top, mark.at, bottom,
-         Attr("stroke", colour(c.fastest)) + " stroke-dasharray=\"5 4\"" + Attr("data-bits", std::to_string(c.bits)) +
-             Attr("data-fastest", SeriesName(c.fastest)));
-    canvas.Text(mark.at, top - 4 - RowHeight * static_cast<double>(mark.row), mark.label, MarkFont, Anchor::Middle,
-                " class=\"mark\"" + Attr("fill", colour(c.fastest)));
+         Attr("stroke", colour(c.fastest)) + " stroke-dasharray=\"5 4\"" +
+             Attr("data-bits", std::to_string(c.bits)) + Attr("data-fastest", SeriesName(c.fastest)));
+    canvas.Text(mark.at, top - 4 - RowHeight * static_cast<double>(mark.row), mark.label, MarkFont,
+                Anchor::Middle, " class=\"mark\"" + Attr("fill", colour(c.fastest)));
   }
   out += "</g>\n";
 
   for (Series s : series) {
     std::string name = SeriesName(s), hue = colour(s);
-    out += "<g class=\"series\"" + Attr("data-method", name) + Attr("stroke", hue) + Attr("fill", hue) + ">\n";
+    out +=
+        "<g class=\"series\"" + Attr("data-method", name) + Attr("stroke", hue) + Attr("fill", hue) + ">\n";
     std::vector<SeriesPoint> line = FastestPerSize(plot.figures, s);
     if (line.size() > 1) {
       out += "<polyline fill=\"none\" stroke-width=\"1.5\" points=\"";
@@ -298,13 +302,15 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
     }
     for (const CycleFigure* f : plot.figures) {
       if (f->series != s) continue;
-      out += "<circle cx=\"" + Number(x.At(f->bits)) + "\" cy=\"" + Number(y.At(static_cast<double>(f->cycles))) +
+      out += "<circle cx=\"" + Number(x.At(f->bits)) + "\" cy=\"" +
+             Number(y.At(static_cast<double>(f->cycles))) +
              (f->suspect ? "\" r=\"3\" fill=\"white\" data-suspect=\"1\"" : "\" r=\"2.5\" stroke=\"none\"") +
              " data-action=\"" + std::to_string(f->action) + "\" data-bits=\"" + std::to_string(f->bits) +
              "\" data-cycles=\"" + std::to_string(f->cycles) + "\"><title>" + Escaped(name) +
              (f->action ? ", action " + std::to_string(f->action) : std::string()) + ": " + Grouped(f->bits) +
              " bits, " + Grouped(f->cycles) + " cycles" +
-             (f->suspect ? f->cold ? " (first run: left out)" : " (spike: left out)" : "") + "</title></circle>\n";
+             (f->suspect ? f->cold ? " (first run: left out)" : " (spike: left out)" : "") +
+             "</title></circle>\n";
       if (out.size() >= 1 << 16) {
         put(out);
         out.clear();
@@ -322,8 +328,8 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
       if (f->series == s) ++runs, suspect += f->suspect;
     std::string hue = colour(s);
     Line(&out, PanelLeft, at, PanelLeft + 24, at, Attr("stroke", hue) + " stroke-width=\"1.5\"");
-    out += "<circle cx=\"" + Number(PanelLeft + 12) + "\" cy=\"" + Number(at) + "\" r=\"2.5\"" + Attr("fill", hue) +
-           "/>\n";
+    out += "<circle cx=\"" + Number(PanelLeft + 12) + "\" cy=\"" + Number(at) + "\" r=\"2.5\"" +
+           Attr("fill", hue) + "/>\n";
     canvas.Text(PanelLeft + 32, at + 4,
                 SeriesName(s) + " (" + Grouped(runs) + (runs == 1 ? " run" : " runs") +
                     (suspect ? ", " + Grouped(suspect) + " hollow)" : ")"),
@@ -335,8 +341,8 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
   canvas.Text(PanelLeft + 32, at + 4, "hollow: first run of an action, or a", 12, Anchor::Start, "");
   canvas.Text(PanelLeft + 32, at + 19, "spike: left out of lines and changes", 12, Anchor::Start, "");
   at += 44;
-  canvas.Text(PanelLeft, at, crossovers.empty() ? "No method is fastest." : "Fastest method:", 13, Anchor::Start,
-              " font-weight=\"bold\"");
+  canvas.Text(PanelLeft, at, crossovers.empty() ? "No method is fastest." : "Fastest method:", 13,
+              Anchor::Start, " font-weight=\"bold\"");
   at += 18;
   const double panelEnd = bottom + BelowPlot - 4;
   for (size_t i = 0; i < crossovers.size(); ++i) {
@@ -376,7 +382,8 @@ std::string ProcessorText(const ProcessorBlock& cpu, bool withCyclesPerSecond) {
   if (!cpu.family.empty()) text += ", family " + cpu.family;
   if (!cpu.model.empty()) text += ", model " + cpu.model;
   if (!cpu.stepping.empty()) text += ", stepping " + cpu.stepping;
-  if (withCyclesPerSecond && !cpu.cyclesPerSecond.empty()) text += ", " + cpu.cyclesPerSecond + " cycles per second";
+  if (withCyclesPerSecond && !cpu.cyclesPerSecond.empty())
+    text += ", " + cpu.cyclesPerSecond + " cycles per second";
   return text;
 }
 
@@ -391,8 +398,9 @@ void WriteSvg(const Report& report, const Put& put) {
              Windows1252ToUtf8(ProcessorText(report.processors[plot.processor], true)) + ")";
   }
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(Width) + "\" height=\"" + Number(height) +
-         "\" viewBox=\"0 0 " + Number(Width) + " " + Number(height) + "\" font-family=\"sans-serif\">\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(Width) + "\" height=\"" +
+         Number(height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(height) +
+         "\" font-family=\"sans-serif\">\n";
   out += "<title>" + Escaped(title) + "</title>\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   put(out);

@@ -146,9 +146,9 @@ TEST(ReportProgram, UsageErrorsAndHelp) {
 
   RunResult help = RunProgram({Program, "--help"}, dir.path);
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"--csv", "-o", "--force", "--action", "--summary", "action,bits,method,cycles,suspect",
-                           "classic", "Karatsuba",
-                           "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
+  for (const char* part :
+       {"--csv", "-o", "--force", "--action", "--summary", "action,bits,method,cycles,suspect", "classic",
+        "Karatsuba", "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
 }
 
@@ -209,7 +209,8 @@ TEST(ReportProgram, AnOutputIsReplacedWholeOrNotAtAllAndNeverAnInput) {
   // A write that fails part way (the file size limit stands in for a full disk): the old file
   // stays, and so does nothing else.
   WriteFileBytes(dir.File("plot.svg"), "keep me");
-  RunResult r = RunProgram({Program, "--force", "-o", "plot.svg", "IN.LOG"}, dir.path, "", {{RLIMIT_FSIZE, 4096}});
+  RunResult r =
+      RunProgram({Program, "--force", "-o", "plot.svg", "IN.LOG"}, dir.path, "", {{RLIMIT_FSIZE, 4096}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write plot.svg"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(dir.File("plot.svg")), "keep me");
@@ -259,9 +260,10 @@ TEST(ReportProgram, ActionsAskedForAndTheSummary) {
   WriteFileBytes(dir.File("A.LOG"), log);
   RunResult r = RunProgram({Program, "--summary", "A.LOG"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "action 4: classic never fastest; Karatsuba never fastest; Toom-3 never fastest; SSA never fastest\n"
-            "action 5: SSA fastest from 64 bits\n");
+  EXPECT_EQ(
+      r.out,
+      "action 4: classic never fastest; Karatsuba never fastest; Toom-3 never fastest; SSA never fastest\n"
+      "action 5: SSA fastest from 64 bits\n");
 
   r = RunProgram({Program, "--action", "5", "--csv", "A.LOG"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;

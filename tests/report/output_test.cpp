@@ -55,9 +55,13 @@ TEST(Csv, OneRowPerCycleLineInFileOrder) {
 TEST(Svg, SeriesHoldTheLoggedFiguresAndSuspectOnesAreHollow) {
   // Karatsuba becomes the fastest at 300 bits; SSA has repeated sizes; Toom-3 is not logged.
   std::vector<CycleFigure> figures = {
-      {4, 100, C, 1000, true},  {4, 100, K, 1500, true}, {4, 100, S, 90000, true}, {4, 200, C, 4000},
-      {4, 200, K, 4500},        {4, 150, C, 2000},       {4, 150, K, 2500},        {4, 300, C, 9000},       {4, 300, K, 8000},        {4, 400, C, 16000},
-      {4, 400, K, 12000},       {4, 100, S, 85000},      {4, 14001, S, 0},         {4, 0, C, 1},
+      {4, 100, C, 1000, true},  {4, 100, K, 1500, true},
+      {4, 100, S, 90000, true}, {4, 200, C, 4000},
+      {4, 200, K, 4500},        {4, 150, C, 2000},
+      {4, 150, K, 2500},        {4, 300, C, 9000},
+      {4, 300, K, 8000},        {4, 400, C, 16000},
+      {4, 400, K, 12000},       {4, 100, S, 85000},
+      {4, 14001, S, 0},         {4, 0, C, 1},
   };
   std::vector<LogFigures> sources = {Figures(figures, Intel())};
   MarkSuspects(&sources);
@@ -72,11 +76,12 @@ TEST(Svg, SeriesHoldTheLoggedFiguresAndSuspectOnesAreHollow) {
   EXPECT_TRUE(plot.series.at("classic")[0].suspect);
   EXPECT_FALSE(plot.series.at("classic")[1].suspect);
   EXPECT_EQ(plot.title, "Squaring cycles: Action 4: Test 4 algorithms midsize input random");
-  EXPECT_EQ(plot.subtitle, "GenuineIntel, family 06H, model 55H, stepping 07H, 2,992,503,021 cycles per second");
+  EXPECT_EQ(plot.subtitle,
+            "GenuineIntel, family 06H, model 55H, stepping 07H, 2,992,503,021 cycles per second");
   EXPECT_EQ(plot.crossoverBits, (std::vector<uint32_t>{300}));
   EXPECT_EQ(plot.crossoverFastest, (std::vector<std::string>{"Karatsuba"}));
-  EXPECT_EQ(plot.crossoverTexts,
-            (std::vector<std::string>{"classic fastest from 150 bits", "1. Karatsuba fastest from 300 bits"}));
+  EXPECT_EQ(plot.crossoverTexts, (std::vector<std::string>{"classic fastest from 150 bits",
+                                                           "1. Karatsuba fastest from 300 bits"}));
   EXPECT_EQ(MeetingTexts(plot), "");
 }
 
@@ -109,7 +114,8 @@ TEST(Svg, OnePlotPerProcessorAndActionStackedInOrder) {
   Report report = MakeReport(sources, {});
   PlotContent content = ReadPlot(SvgText(report));
   ASSERT_TRUE(content.wellFormed) << content.error;
-  const std::string intel = "GenuineIntel, family 06H, model 55H, stepping 07H, 2,992,503,021 cycles per second";
+  const std::string intel =
+      "GenuineIntel, family 06H, model 55H, stepping 07H, 2,992,503,021 cycles per second";
   struct Expected {
     const char* title;
     std::string subtitle;

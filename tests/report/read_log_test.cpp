@@ -273,7 +273,8 @@ TEST(ReadLog, ReadsTheSameInPiecesOfAnySize) {
 
 TEST(ReadLog, AFirstLineThatIsNoLogLineStopsTheReading) {
   // The reader says so after the first 96 bytes without a line end, and after a short first line.
-  for (const std::string& start : {std::string(200, '\0'), std::string("Dear diary,\n") + std::string(100, 'x')}) {
+  for (const std::string& start :
+       {std::string(200, '\0'), std::string("Dear diary,\n") + std::string(100, 'x')}) {
     LogFigures read;
     LogReader reader(&read);
     EXPECT_FALSE(reader.Feed(start.data(), start.size()));

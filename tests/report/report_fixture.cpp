@@ -255,7 +255,8 @@ std::string MeetingTexts(const PlotView& plot) {
   const auto& t = plot.texts;
   for (size_t i = 0; i < t.size(); ++i)
     for (size_t j = i + 1; j < t.size(); ++j)
-      if (t[i].left < t[j].right && t[j].left < t[i].right && t[i].top < t[j].bottom && t[j].top < t[i].bottom)
+      if (t[i].left < t[j].right && t[j].left < t[i].right && t[i].top < t[j].bottom &&
+          t[j].top < t[i].bottom)
         return "'" + t[i].text + "' and '" + t[j].text + "'";
   return "";
 }

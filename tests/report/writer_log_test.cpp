@@ -176,7 +176,8 @@ TEST_F(WriterLog, LogsOfTwoProcessorsGetPlotsOfTheirOwn) {
     LogWriter(51, 0);  // "Action 4:"
     for (uint32_t bits : {101u, 201u, 301u, 401u}) {
       LogWriter(31, 0);
-      for (const Method4& m : Messages) LogCycles(m.message, bits, 1000 * bits * (m.method == Method::Classic ? 1 : 3));
+      for (const Method4& m : Messages)
+        LogCycles(m.message, bits, 1000 * bits * (m.method == Method::Classic ? 1 : 3));
     }
     logs.push_back(RingImage());
   }
