@@ -41,7 +41,7 @@ void ClassicRunner() {
   ZelSquareClassic(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
   if (CalcReturnCode != 0) return;
-  LogCycleLine(ClassicCyclesMessage, end - start);
+  LogCycleLine(MsgClassicCycles, end - start);
 }
 
 // Logs even a failed or interrupted run: the line shows the cycles spent up to that point.
@@ -49,7 +49,7 @@ void KaratsubaRunner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareKaratsuba(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  LogCycleLine(KaratsubaCyclesMessage, end - start);
+  LogCycleLine(MsgKaratsubaCycles, end - start);
 }
 
 // Toom-3 never polls; a failed run (no work block) is logged all the same.
@@ -57,7 +57,7 @@ void Toom3Runner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareToom3(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  LogCycleLine(Toom3CyclesMessage, end - start);
+  LogCycleLine(MsgToom3Cycles, end - start);
 }
 
 void SsaRunner() {
@@ -66,5 +66,5 @@ void SsaRunner() {
   SsaSquare(&CalcReturnCode, ProductField, InputField, kSel);
   const uint64_t end = ReadCycleCounter();
   if (CalcReturnCode != 0) return;
-  LogCycleLine(SsaCyclesMessage, end - start);
+  LogCycleLine(MsgSsaCycles, end - start);
 }

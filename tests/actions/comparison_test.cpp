@@ -72,8 +72,8 @@ void Observe(uint8_t message) {
     if (mpz_cmp(square.v, out.v) != 0)
       g_state.faults.push_back("wrong square from runner " + std::to_string(message) + " at " +
                                std::to_string(InputBits) + " bits");
-    if (message == ClassicCyclesMessage || (message == KaratsubaCyclesMessage && InputBits > 8000000) ||
-        (message == SsaCyclesMessage && InputBits > 40000000))
+    if (message == MsgClassicCycles || (message == MsgKaratsubaCycles && InputBits > 8000000) ||
+        (message == MsgSsaCycles && InputBits > 40000000))
       CheckInput();
   }
   if (InputBits == g_state.corruptBits && message == g_state.corruptAfter) ProductField[1] ^= 1;
@@ -173,7 +173,7 @@ TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
   // 8,000,001 bits: no classic run; Toom-3 and SSA are compared with the Karatsuba product. A
   // corrupted Toom-3 product there shows that the comparison really takes place.
   g_state.corruptBits = 8000001;
-  g_state.corruptAfter = Toom3CyclesMessage;
+  g_state.corruptAfter = MsgToom3Cycles;
   const uint32_t limbs = 2 * ComparisonInputLimbs(8000001) + 4096;
   EXPECT_EQ(RunComparison(3, {101, 185344, 8000001, 0}),
             Concat({kHeader3,
@@ -204,10 +204,10 @@ struct CorruptionCase {
 
 TEST_F(Actions, CorruptedProductsAreReported) {
   const CorruptionCase cases[] = {
-      {"classic", ClassicCyclesMessage, {"-", "C1024", "K1024", "40"}},
-      {"Karatsuba", KaratsubaCyclesMessage, {"-", "C1024", "K1024", "40"}},
-      {"Toom-3", Toom3CyclesMessage, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
-      {"SSA", SsaCyclesMessage, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
+      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}},
+      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}},
+      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
+      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
   };
   for (const CorruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,12 +232,9 @@ struct CancelCase {
 TEST_F(Actions, CancelEndsTheActionAfterItsSeparator) {
   const CancelCase cases[] = {
       {"classic, 10th poll", 0, 10, {"-"}},
-      {"Karatsuba", ClassicCyclesMessage, 0, {"-", "C200000", "K200000"}},
-      {"Toom-3 (never polls), seen by SSA",
-       KaratsubaCyclesMessage,
-       0,
-       {"-", "C200000", "K200000", "T200000"}},
-      {"SSA", Toom3CyclesMessage, 0, {"-", "C200000", "K200000", "T200000"}},
+      {"Karatsuba", MsgClassicCycles, 0, {"-", "C200000", "K200000"}},
+      {"Toom-3 (never polls), seen by SSA", MsgKaratsubaCycles, 0, {"-", "C200000", "K200000", "T200000"}},
+      {"SSA", MsgToom3Cycles, 0, {"-", "C200000", "K200000", "T200000"}},
   };
   for (const CancelCase& c : cases) {
     SCOPED_TRACE(c.name);

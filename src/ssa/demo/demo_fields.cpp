@@ -143,27 +143,26 @@ bool SquareByTransform() {
 }
 
 void LogParameters(uint32_t contentBits) {
-  constexpr uint8_t separator = 31;
-  LogWriter(separator, 0);
-  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
-  LogWriter(65, K);                    // "k ="
-  LogWriter(66, D);                    // "D (number of elements in container) ="
-  LogWriter(69, ElementBits);          // "Element size (# bits) ="
-  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
-  LogWriter(71, contentBits);          // "Start-content (# bits) per element ="
-  LogWriter(separator, 0);
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgInputBits, ZelBitLength(Input));
+  LogWriter(MsgK, K);
+  LogWriter(MsgElementCount, D);
+  LogWriter(MsgElementBits, ElementBits);
+  LogWriter(MsgRootOfUnity, G);
+  LogWriter(MsgStartContentBits, contentBits);
+  LogWriter(MsgSeparator, 0);
 }
 
 void DumpWithSeparator(const char* label, uint32_t* field) {
   DumpField(label, field);
-  LogWriter(31, 0);
+  LogWriter(MsgSeparator, 0);
 }
 
 bool SquareClassicAndDump() {
   uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
   ZelSquareClassic(&status, SquareClassic, Input);
   if (RunStatus != 0) {  // cancelled: the partial square is not shown
-    LogWriter(31, 0);
+    LogWriter(MsgSeparator, 0);
     Leave();
     return false;
   }
