@@ -32,8 +32,6 @@ constexpr uint32_t FullBlockLimitBits = 80000000;  // m = 5 at and below, 3 abov
 constexpr uint32_t ProductSpareLimbs = 4096;
 constexpr size_t GapBytes = 2500000;
 
-constexpr uint32_t NoStorageCode = 11;
-
 struct ActionHeader {
   uint8_t actionMessage;
   uint8_t titleMessage;
@@ -54,13 +52,13 @@ bool SquareAndCompare(uint32_t productLimbs) {
   if (InputBits <= ClassicLimitBits) {
     ClassicRunner();
     AfterTimedRun(MsgClassicCycles);
-    if (CalcReturnCode != 0) return false;
+    if (CalcReturnCode != SquareDone) return false;
     ZelCopy(ReferenceField, ProductField);
   }
   if (InputBits <= KaratsubaLimitBits) {
     KaratsubaRunner();
     AfterTimedRun(MsgKaratsubaCycles);
-    if (CalcReturnCode != 0) return false;
+    if (CalcReturnCode != SquareDone) return false;
     if (InputBits > ClassicLimitBits) ZelCopy(ReferenceField, ProductField);
     if (!ZelEqual(ReferenceField, ProductField)) {
       // Toom-3 and SSA are skipped for this size only.
@@ -71,13 +69,13 @@ bool SquareAndCompare(uint32_t productLimbs) {
   if (InputBits < Toom3LimitBits) {
     Toom3Runner();
     AfterTimedRun(MsgToom3Cycles);
-    if (CalcReturnCode != 0) return false;
+    if (CalcReturnCode != SquareDone) return false;
     if (InputBits > KaratsubaLimitBits) ZelCopy(ReferenceField, ProductField);
     if (!ZelEqual(ReferenceField, ProductField)) LogWriter(MsgToom3NotEqual, productLimbs);
   }
   SsaRunner();
   AfterTimedRun(MsgSsaCycles);
-  if (CalcReturnCode != 0) return false;
+  if (CalcReturnCode != SquareDone) return false;
   if (InputBits < CompareLimitBits && !ZelEqual(ReferenceField, ProductField))
     LogWriter(MsgSsaNotEqual, productLimbs);
   return true;
@@ -94,7 +92,7 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
     const uint32_t productLimbs = 2 * n + ProductSpareLimbs;
     auto* block = static_cast<uint32_t*>(PageBlockAlloc(ComparisonBlockBytes(InputBits)));
     if (block == nullptr) {
-      CalcReturnCode = NoStorageCode;
+      CalcReturnCode = SquareNoStorage;
       LogWriter(MsgInsufficientStorage, 0);
       break;
     }
@@ -105,7 +103,7 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
     PageBlockFree(block);
     InputField = ProductField = ReferenceField = nullptr;
     if (!completed) {
-      if (CalcReturnCode == NoStorageCode) LogWriter(MsgInsufficientStorage, 0);
+      if (CalcReturnCode == SquareNoStorage) LogWriter(MsgInsufficientStorage, 0);
       break;
     }
   }

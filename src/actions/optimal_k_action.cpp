@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t GapBytes = 10000;
-constexpr uint32_t NoStorageCode = 11;
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void OptimalKAction(const uint32_t* schedule) {
     const uint32_t productLimbs = 2 * n;
     auto* block = static_cast<uint32_t*>(PageBlockAlloc(OptimalKBlockBytes(InputBits)));
     if (block == nullptr) {
-      CalcReturnCode = NoStorageCode;
+      CalcReturnCode = SquareNoStorage;
       LogWriter(MsgInsufficientStorage, productLimbs);
       break;
     }
@@ -55,8 +54,8 @@ void OptimalKAction(const uint32_t* schedule) {
     AfterTimedRun(MsgSsaCycles);
     PageBlockFree(block);
     InputField = ProductField = ReferenceField = nullptr;
-    if (CalcReturnCode != 0) {
-      if (CalcReturnCode == NoStorageCode) {
+    if (CalcReturnCode != SquareDone) {
+      if (CalcReturnCode == SquareNoStorage) {
         LogWriter(MsgInsufficientStorage, productLimbs);
         LogWriter(MsgSeparator, 0);
       }

@@ -40,7 +40,7 @@ void ClassicRunner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareClassic(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  if (CalcReturnCode != 0) return;
+  if (CalcReturnCode != SquareDone) return;
   LogCycleLine(MsgClassicCycles, end - start);
 }
 
@@ -65,6 +65,6 @@ void SsaRunner() {
   const uint64_t start = ReadCycleCounter();
   SsaSquare(&CalcReturnCode, ProductField, InputField, kSel);
   const uint64_t end = ReadCycleCounter();
-  if (CalcReturnCode != 0) return;
+  if (CalcReturnCode != SquareDone) return;
   LogCycleLine(MsgSsaCycles, end - start);
 }

@@ -43,7 +43,7 @@ void RunAction(uint32_t command) {
 void CommandLoop() {
   for (;;) {
     CommandCode = 0;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     if (!WsGetMessage(&LastMessage)) break;
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
@@ -51,7 +51,7 @@ void CommandLoop() {
     if (IsLoopAction(command)) {
       RunAction(command);
     } else if (command == CmdCancel) {
-      RunStatus = 10;
+      RunStatus = RunCancel;
       LogWriter(MsgCalculationCancelled, 0);
     } else if (command >= CmdLanguageDutch && command <= CmdLanguageGerman) {
       RedrawLogTail();
@@ -61,12 +61,13 @@ void CommandLoop() {
     } else if (command == CmdExit) {
       break;
     }
-    // A quit or exit taken by a poll stays pending: a code left by a cancelled action (10) must not
+    // A quit or exit taken by a poll stays pending: a code left by a cancelled action (RunCancel) must not
     // turn it back into "go on".
-    if (CalcReturnCode != 0 && RunStatus != 1 && RunStatus != 9) RunStatus = CalcReturnCode;
-    if (RunStatus != 0 && RunStatus != 10) break;
+    if (CalcReturnCode != SquareDone && RunStatus != RunQuit && RunStatus != RunExit)
+      RunStatus = CalcReturnCode;
+    if (RunStatus != RunGoOn && RunStatus != RunCancel) break;
   }
-  RunStatus = 1;
+  RunStatus = RunQuit;
   CommandCode = 0;
 }
 
@@ -76,12 +77,12 @@ void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
     *commandCode = 0;
     if (!WsPeekMessage(nullptr)) break;
     if (!WsGetMessage(&LastMessage)) {
-      *runStatus = 1;
+      *runStatus = RunQuit;
       break;
     }
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
-    if (*runStatus != 0) break;
+    if (*runStatus != RunGoOn) break;
   }
   *commandCode = 0;
 }

@@ -106,7 +106,7 @@ void Command(WsWindow window, uint32_t command) {
     case CmdAction4:
     case CmdAction5:
       ActionBusy = 1;
-      RunStatus = 0;
+      RunStatus = RunGoOn;
       break;
     case CmdAction6:
       Action6();
@@ -118,12 +118,12 @@ void Command(WsWindow window, uint32_t command) {
       break;
     case CmdCancel:
       ActionBusy = 0;
-      RunStatus = 10;
+      RunStatus = RunCancel;
       break;
     case CmdExit:
       ActionBusy = 0;
       LogWriter(MsgCalculationCancelled, 0);
-      RunStatus = 9;
+      RunStatus = RunExit;
       break;
     case CmdLanguageDutch:
     case CmdLanguageEnglish:

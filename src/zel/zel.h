@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include "base/status_codes.h"  // the square statuses
+
 // Primitives --------------------------------------------------------------------------------------
 
 void ZelCopy(uint32_t* destination, uint32_t* source);  // destination <- source, in its own length

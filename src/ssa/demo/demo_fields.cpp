@@ -132,10 +132,10 @@ void InverseTransform() {
 bool SquareByTransform() {
   ForwardTransform();
   for (uint32_t i = 0; i < D; ++i) {
-    uint32_t status = 0;  // 6 for a zero element, whose cleared result is its square
+    uint32_t status = SquareDone;  // SquareZeroOperand for a zero element, whose cleared result is its square
     ZelCopy(Temporary, Element(i));
     ZelSquareClassic(&status, Element(i), Temporary);
-    if (RunStatus != 0) return false;
+    if (RunStatus != RunGoOn) return false;
     ZelMod(Element(i), Modulus);
   }
   InverseTransform();
@@ -159,9 +159,9 @@ void DumpWithSeparator(const char* label, uint32_t* field) {
 }
 
 bool SquareClassicAndDump() {
-  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
+  uint32_t status = SquareDone;  // not examined: a cut-short squaring shows in RunStatus
   ZelSquareClassic(&status, SquareClassic, Input);
-  if (RunStatus != 0) {  // cancelled: the partial square is not shown
+  if (RunStatus != RunGoOn) {  // cancelled: the partial square is not shown
     LogWriter(MsgSeparator, 0);
     Leave();
     return false;
