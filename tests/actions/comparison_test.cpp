@@ -82,7 +82,7 @@ void Observe(uint8_t message) {
 
 void CountingPoll(uint32_t*, uint32_t* runStatus) {
   ++g_state.polls;
-  if (g_state.pollCountdown > 0 && --g_state.pollCountdown == 0) *runStatus = 10;
+  if (g_state.pollCountdown > 0 && --g_state.pollCountdown == 0) *runStatus = RunCancel;
 }
 
 size_t g_allowedBytes = 0;
@@ -99,7 +99,7 @@ class Actions : public ::testing::Test {
   void SetUp() override {
     qtest::StartMemoryLog();
     g_state = ObserverState{};
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     SetRunObserver(Observe);
     SetCancellationPoll(CountingPoll);
@@ -109,7 +109,7 @@ class Actions : public ::testing::Test {
     SetRunObserver(nullptr);
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a work block was not released";
     for (const auto& fault : g_state.faults) ADD_FAILURE() << fault;
   }
@@ -153,7 +153,7 @@ TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
   }
   expected.push_back("-");
   EXPECT_EQ(tokens, expected);
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 TEST_F(Actions, Actions1And2SquareTheirPatterns) {
@@ -166,7 +166,7 @@ TEST_F(Actions, Actions1And2SquareTheirPatterns) {
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, schedule),
             Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizes}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
@@ -180,7 +180,7 @@ TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
                     AllFour(101),
                     AllFour(185344),
                     {"-", "K8000001", "T8000001", "37/" + std::to_string(limbs), "S8000001", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 // Every size of actions 1-4 starts from SsaK = SsaSel = 0: a forced pair left behind (k = 1 with an
@@ -191,7 +191,7 @@ TEST_F(Actions, EverySizeLetsTheSsaRoutineChooseItsParameters) {
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, {11776, 0}),
             Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, AllFour(11776), {"-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
   EXPECT_EQ(SsaK, 0u);
   EXPECT_EQ(SsaSel, 0u);
 }
@@ -216,7 +216,7 @@ TEST_F(Actions, CorruptedProductsAreReported) {
     // After a message 40 Toom-3 and SSA are skipped for that size only: the next size runs all four.
     EXPECT_EQ(RunComparison(3, {256, 1024, 2048, 0}),
               Concat({kHeader3, AllFour(256), c.middle, AllFour(2048), {"-"}}));
-    EXPECT_EQ(CalcReturnCode, 0u);
+    EXPECT_EQ(CalcReturnCode, SquareDone);
     g_state.faults.clear();  // the corrupted product itself is no fault of the action
   }
 }
@@ -241,10 +241,10 @@ TEST_F(Actions, CancelEndsTheActionAfterItsSeparator) {
     g_state = ObserverState{};
     g_state.cancelAfter = c.cancelAfter;
     g_state.pollCountdown = c.pollNumber;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     EXPECT_EQ(RunComparison(3, {200000, 1024, 0}), Concat({kHeader3, c.sizeLines, {"-"}}));
-    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(CalcReturnCode, RunCancel);
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
   }
 }
@@ -262,7 +262,7 @@ TEST_F(Actions, FromEightyMillionBitsOnlySsaRuns) {
     EXPECT_EQ(RunComparison(1, {bits, 1024, 0}),
               Tokens({"-", "Action 1:", "Test 4 algorithms with one 1 rest zero", "-", "-"}));
     EXPECT_EQ(g_state.polls, 1u);
-    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(CalcReturnCode, RunCancel);
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
   }
 }
@@ -270,7 +270,7 @@ TEST_F(Actions, FromEightyMillionBitsOnlySsaRuns) {
 TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   SetPageBlockRefusalHook(RefuseAll);
   EXPECT_EQ(RunComparison(3, {1024, 2048, 0}), Concat({kHeader3, {"-", "81/0", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // The work block is granted, the Karatsuba run's own storage is not: its line is still written.
   g_state.pattern = InputPattern::AllOnes;
@@ -280,7 +280,7 @@ TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
             Tokens({"-", "Action 2:", "Test 4 algorithms with all ones input", "-", "C100000", "K100000",
                     "81/0", "-"}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 }
 
 // Refuses the request of that number (counted from 1, requests above 1,024 bytes only).
@@ -307,7 +307,7 @@ TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
     CalcReturnCode = 0;
     EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
               Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizeLines}));
-    EXPECT_EQ(CalcReturnCode, 11u);
+    EXPECT_EQ(CalcReturnCode, SquareNoStorage);
     EXPECT_EQ(g_requests, request);
   }
 }
@@ -317,24 +317,24 @@ TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
                          "Test SSA with optimal value of k & Sel", "-"};
   EXPECT_EQ(RunOptimalK({64, 1024, 1536, 200000, 0}),
             Concat({header, {"S64", "S1024", "S1536", "S200000", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 
   // Refused work block: message 81 with the product's 2n limbs, then the closing separator.
   SetPageBlockRefusalHook(RefuseAll);
   EXPECT_EQ(RunOptimalK({100000, 0}), Concat({header, {"81/6250", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // The SSA routine's own storage refused: 81, an extra separator, the closing separator.
   g_allowedBytes = OptimalKBlockBytes(100000);
   SetPageBlockRefusalHook(RefuseAllButTheWorkBlock);
   EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"81/6250", "-", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // A cancel in the SSA run: no cycle line, the closing separator, code 10.
   SetPageBlockRefusalHook(nullptr);
   g_state.pollCountdown = 3;
   EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"-"}}));
-  EXPECT_EQ(CalcReturnCode, 10u);
+  EXPECT_EQ(CalcReturnCode, RunCancel);
 }
 
 TEST(ActionBlocks, SizesFollowTheLayout) {

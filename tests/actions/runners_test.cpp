@@ -36,7 +36,7 @@ class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
     qtest::StartMemoryLog();
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     SsaK = SsaSel = 0;
   }
@@ -65,7 +65,7 @@ TEST_F(Runners, EachSquaresAndLogsOneCycleLineWithTheSize) {
     InputBits = 9600;
     const uint32_t mark = qtest::LogMark();
     c.runner();
-    EXPECT_EQ(CalcReturnCode, 0u);
+    EXPECT_EQ(CalcReturnCode, SquareDone);
     const auto lines = qtest::LogLinesSince(mark);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(qtest::Token(lines[0]), std::string(c.letter) + "9600");
@@ -88,7 +88,7 @@ TEST_F(Runners, ClassicAndSsaWriteNoLineAfterAFailureKaratsubaAndToomDo) {
     InputBits = 128;
     const uint32_t mark = qtest::LogMark();
     c.runner();
-    EXPECT_NE(CalcReturnCode, 0u);
+    EXPECT_NE(CalcReturnCode, SquareDone);
     EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.logsFailure ? 1u : 0u);
   }
 }

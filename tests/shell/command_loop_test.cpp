@@ -248,7 +248,7 @@ TEST_F(CommandLoopTest, CancellingAnSsaRunEndsActionFiveAndTheProgramGoesOn) {
 // takes the quit message (the main window closed meanwhile) must still end the program.
 TEST_F(CommandLoopTest, AQuitTakenByADemonstrationIsNotUndoneByAnOldCancelCode) {
   const ProgramRun run = Run("poll 2 117\n111\npoll 2 close main\n116\n117\n");
-  EXPECT_EQ(CalcReturnCode, 10u);  // the old code was still there
+  EXPECT_EQ(CalcReturnCode, RunCancel);  // the old code was still there
   EXPECT_GE(run.Find("Action 6:"), 0);
   EXPECT_EQ(run.Count(kCancelled), 0);  // the 117 after the demonstration was never taken
   EXPECT_EQ(run.errors, "");
