@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr uint8_t kMessageShiftOutOfRange = 53;
+// The shift and the element size are logged under message 53 before the stop.
+constexpr uint8_t kMessageShiftOutOfRange = MsgAction6;
 
 // Limbs i and i+1 of T = x << r, from the copy S (S[-1] = S[N] = 0), 0 <= i <= N - 1.
 inline uint64_t ShiftedPair(const uint32_t* S, uint32_t i, uint32_t r) {
