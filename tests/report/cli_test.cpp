@@ -169,7 +169,13 @@ TEST(ReportProgram, InputsThatAreNoRegularFilesOrHugeAreRefusedInBoundedMemory) 
   }
   // 64 MiB of address space is far below the file sizes; 20 s of processor time is far above
   // what reading takes (a hang is stopped by the run's own limit).
+  // AddressSanitizer reserves terabytes of address space for itself, so there only the time is
+  // bounded and the memory bound is the ordinary build's to check.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<Limit> limits = {{RLIMIT_CPU, 20}};
+#else
   const std::vector<Limit> limits = {{RLIMIT_AS, uint64_t{64} << 20}, {RLIMIT_CPU, 20}};
+#endif
   struct Case {
     std::string file;
     int status;
