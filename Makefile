@@ -24,7 +24,8 @@ run-program:
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
 # Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
-# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there).
 test: test-build test-asan
 
 test-build:

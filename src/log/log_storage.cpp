@@ -65,7 +65,7 @@ void PrepareLastLine(const uint8_t line[LogLineBytes]) {
     std::memcpy(next, line, 8);
   else if (ready >= 0)
     std::memcpy(next, g_lastLine[ready], 8);
-  std::memcpy(next + 9, CatalogueRecord(CurrentLanguage, 13) + 1, TextChars);
+  std::memcpy(next + 9, CatalogueRecord(CurrentLanguage, MsgLoggingDisabled) + 1, TextChars);
   g_lastLineLanguage = CurrentLanguage;
   g_lastLineReady = ready == 0 ? 1 : 0;
 }
@@ -121,7 +121,7 @@ void OpenDiskLog() {
   const int file = DiskFileCreateNew(name);
   if (file < 0) {
     g_diskRequested = false;
-    LogWriter(11, 0);  // "Disk-logging fails"
+    LogWriter(MsgDiskLoggingFails, 0);
     return;
   }
   g_disk = file;
@@ -133,7 +133,7 @@ void OpenDiskLog() {
     LogStorageFailure();
     return;
   }
-  LogWriter(14, 0);  // "Disk logging enabeled"
+  LogWriter(MsgDiskLoggingEnabled, 0);
 }
 
 }  // namespace
@@ -147,14 +147,14 @@ void RequestDiskLogging() {
 
 void StartLogging() {
   AddFatalCleanup(EndLoggingOnFatalStop);
-  GroupSeparator = CurrentLanguage == LanguageEnglish ? ',' : '.';
+  SetLanguage(CurrentLanguage);  // the separator follows the language
   if (g_memoryRequested && !g_area) {
     g_area = static_cast<uint8_t*>(PageBlockAlloc(MemoryLogBytes));
     if (g_area) {
       g_writeOffset = 0;
       g_wrapped = false;
       g_lineCount = 0;
-      LogWriter(12, 0);  // "Storage logging enabeled"
+      LogWriter(MsgStorageLoggingEnabled, 0);
     }
   }
   if (g_diskRequested && g_disk < 0) OpenDiskLog();
@@ -163,7 +163,7 @@ void StartLogging() {
 void LogStorageFailure() {
   if (!g_failureToLog) return;
   g_failureToLog = false;
-  LogWriter(6, static_cast<uint32_t>(g_failure.error));  // "Write to disk fails", the error number
+  LogWriter(MsgWriteToDiskFails, static_cast<uint32_t>(g_failure.error));  // with the error number
 }
 
 void StoreLogLine(const uint8_t line[LogLineBytes]) {
@@ -191,8 +191,8 @@ void RepaintLogTail() {
 
 void EndLogging() {
   if (g_disk >= 0) {
-    LogWriter(13, 0);      // "Logging disabled", the file's last line
-    g_lastLineReady = -1;  // written: a signal from now on adds none
+    LogWriter(MsgLoggingDisabled, 0);  // the file's last line
+    g_lastLineReady = -1;              // written: a signal from now on adds none
     const int file = g_disk;
     g_disk = -1;
     DiskFileClose(file);

@@ -290,6 +290,9 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
 // aborts or crashes. (Below some 7.5 MiB the system cannot even load the program: status 127 from
 // the loader, before any of it runs.)
 TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot start in so small an address space";
+#endif
   std::ofstream(dir_ / "script") << "117\n";
   int ran = 0;
   // Dense where this machine's loader, the libraries' start and the memory log meet.
@@ -331,7 +334,11 @@ TEST_F(ProgramBinaryTest, AnEndlessScriptLineIsReadInBoundedMemory) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // gigabytes of zeros meanwhile
   const long peak = program.PeakKiB();
   EXPECT_GT(peak, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(peak, 256 * 1024);  // the sanitizer's own memory on top
+#else
   EXPECT_LT(peak, 64 * 1024);
+#endif
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Status(), 128 + SIGTERM);
   EXPECT_EQ(Text(LogFileLines(ReadText(OnlyLogFile(dir_))).back()), "Logging disabled");
