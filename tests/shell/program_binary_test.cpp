@@ -548,4 +548,25 @@ TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
   }
 }
 
+// The terminal window closed (the tmux session killed: SIGHUP) during an action: the program still
+// closes its log as after a normal end.
+TEST_F(ProgramBinaryTest, InARealTerminalClosingTheTerminalClosesTheLog) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_);
+  ASSERT_TRUE(tmux.WaitFor("Date")) << tmux.Screen();
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+  tmux.Output("kill-session -t q");
+  std::vector<std::string> file;
+  for (int i = 0; i < 200; ++i) {
+    file = LogFileLines(ReadText(OnlyLogFile(dir_)));
+    if (!file.empty() && Text(file.back()) == "Logging disabled") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_TRUE(IsSeparator(file[file.size() - 2]));
+  EXPECT_TRUE(WholeLogLines(ReadText(OnlyLogFile(dir_))));
+}
+
 }  // namespace
