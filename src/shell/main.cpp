@@ -1,5 +1,6 @@
 // The program entry. Quadrel reads no command line: its inputs are menu commands, from the terminal
 // or, when standard input is not a terminal, from a script of input events on standard input.
+#include <signal.h>
 #include <unistd.h>
 
 #include "base/fatal.h"
@@ -23,5 +24,8 @@ int main() {
     [[maybe_unused]] const ssize_t ignored = write(2, kText, sizeof kText - 1);
     return 3;
   }
+  // A reader that went away is a write error to the writer, to the end of the program (the note on
+  // standard error after the run included), never a death by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   return QuadrelMain(nullptr);
 }

@@ -168,6 +168,15 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("could not be created"), std::string::npos) << err;
+
+  // The note after the run goes to a reader that went away: no death by SIGPIPE at the very end.
+  fs::remove(log);
+  const std::string piped = "cd '" + dir_.string() +
+                            "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                            "' < script 2>&1 | head -1 > /dev/null; exit \\${PIPESTATUS[0]}";
+  const int pipedStatus = std::system(("bash -c \"" + piped + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(pipedStatus));
+  EXPECT_EQ(WEXITSTATUS(pipedStatus), 0);
 }
 
 // The program started in the test directory with its script on a pipe that stays open until
