@@ -4,12 +4,13 @@
 // carries out its own part of the pending command (it runs actions 1-5 to their end here). A long
 // computation calls the poll, which dispatches everything waiting, so that the window stays usable;
 // a command chosen meanwhile is handled by the window procedure, and its loop part is lost because
-// the poll clears CommandCode.
+// the poll clears CommandCode. Both tell the status line what happens (see status_line.cpp), and both
+// turn F1 into the program help command.
 #include "actions/actions.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 WsMessage LastMessage{};
 
@@ -44,11 +45,14 @@ void CommandLoop() {
     CommandCode = 0;
     RunStatus = 0;
     if (!WsGetMessage(&LastMessage)) break;
+    TranslateHelpKey(&LastMessage);
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
     const uint32_t command = CommandCode;
     if (command >= 111 && command <= 115) {
+      StatusActionBegins(command);
       RunAction(command);
+      StatusActionEnds(CalcReturnCode != 0 ? CalcReturnCode : RunStatus == 10 ? 10 : 0);
     } else if (command == 117) {
       RunStatus = 10;
       LogWriter(18, 0);  // "Calculation cancelled"
@@ -60,6 +64,7 @@ void CommandLoop() {
     } else if (command == 118) {
       break;
     }
+    StatusAfterMessage(LastMessage);
     // A quit or exit taken by a poll stays pending: a code left by a cancelled action (10) must not
     // turn it back into "go on".
     if (CalcReturnCode != 0 && RunStatus != 1 && RunStatus != 9) RunStatus = CalcReturnCode;
@@ -71,6 +76,7 @@ void CommandLoop() {
 
 void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
   PlatformNotePoll();
+  StatusPoll();
   for (;;) {
     *commandCode = 0;
     if (!WsPeekMessage(nullptr)) break;
@@ -78,6 +84,7 @@ void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
       *runStatus = 1;
       break;
     }
+    TranslateHelpKey(&LastMessage);
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
     if (*runStatus != 0) break;

@@ -7,9 +7,9 @@
 
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 #include "ssa/demo/demo.h"
 
 bool DiskLogChosen = false;
@@ -104,11 +104,15 @@ void Command(WsWindow window, uint32_t command) {
       RunStatus = 0;
       break;
     case 116:
+      StatusActionBegins(command);
       Action6();
+      StatusActionEnds(RunStatus);
       ActionBusy = 0;
       break;
     case 119:
+      StatusActionBegins(command);
       Action7();
+      StatusActionEnds(RunStatus);
       ActionBusy = 0;
       break;
     case 117:
@@ -211,6 +215,17 @@ int64_t MainWindowProc(WsWindow window, uint32_t message, uint64_t first, int64_
     default:
       return WsDefaultProc(window, message, first, second);
   }
+}
+
+bool TranslateHelpKey(WsMessage* message) {
+  if (message->message != kWsKeyDown || message->first != kWsKeyF1 || message->second != 0) return false;
+  const WsWindow main = WsMainWindow();
+  if (main == 0 || (ViewerOpenFlags & HelpViewerOpen) != 0) return false;
+  message->window = main;
+  message->message = kWsCommand;
+  message->first = 152;
+  message->second = 0;
+  return true;
 }
 
 bool DialogProc(WsWindow dialog, uint32_t message, uint64_t first, int64_t) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/cycle_counter.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 
@@ -41,6 +42,32 @@ extern WsMessage LastMessage;
 void CommandLoop();
 // The cancellation poll installed in the number library's hook.
 void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus);
+
+// F1 opens the program help viewer, as its menu entry does (not while a help viewer is open): a
+// key-down of F1 taken from the queue becomes that menu command to the main window. True when it did.
+bool TranslateHelpKey(WsMessage* message);
+
+// Status line ------------------------------------------------------------------------------------
+
+// The screen's last row says what the program does: the clock measurement at start, the keys while
+// idle, the action with its size, method and elapsed time while one runs, what ended and how after.
+void StatusStart();  // a fresh state for a run of the program; installs the run-notice hook
+void StatusStop();
+void StatusMeasuringClock();                // before the processor report measures the clock
+void StatusClockMeasured();                 // after it: the keys
+void StatusActionBegins(uint32_t command);  // 111-116 or 119
+void StatusActionEnds(uint32_t code);       // 0 finished, 10 cancelled, 11 no storage, else the code
+// After each message of the command loop: the ended notice stays until the next key or command,
+// then the keys, which follow the viewers opened and closed.
+void StatusAfterMessage(const WsMessage& message);
+// The poll's part: one cycle-counter reading, and once a second the new elapsed time.
+extern uint64_t StatusDueCycles;
+void StatusTick();
+inline void StatusPoll() {
+  if (ReadCycleCounter() >= StatusDueCycles) StatusTick();
+}
+// For tests: without the status line no text is ever set (on by default).
+void SetStatusLineForTesting(bool on);
 
 // Start-up ---------------------------------------------------------------------------------------
 

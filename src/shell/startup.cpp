@@ -6,9 +6,9 @@
 #include "base/fatal.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 namespace {
 
@@ -65,7 +65,9 @@ void StartupSequence() {
   StartLogging();  // "Storage logging enabeled", then "Disk logging enabeled" or "Disk-logging fails"
   CurrentLanguage = LanguageEnglish;
   LogWriter(54, 0);  // "Set language to English"
+  StatusMeasuringClock();
   ReportProcessor();
+  StatusClockMeasured();
   LogWriter(15, 0);  // "Quadrel Program Version 3.0"
   LogWriter(17, 0);  // the date line
   LogWriter(31, 0);  // separator
@@ -105,8 +107,10 @@ int QuadrelMain(const PlatformOptions* options) {
   g_echo = nullptr;
   if (PlatformIsHeadless()) g_echo = options && options->output ? options->output : stdout;
   SetLogRepaintHook(LogStored);
+  StatusStart();
   g_memoryMissing = g_diskMissing = false;
   const int exitCode = ProgramEntry();
+  StatusStop();
   SetLogRepaintHook(nullptr);
   PlatformShutdown();
   ReportLogTrouble(g_memoryMissing, g_diskMissing);
