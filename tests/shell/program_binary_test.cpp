@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -241,6 +242,83 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheMenusViewersAndExitWork) {
   const size_t action3 = all.find("Action 3:");
   EXPECT_LT(action3, all.find("Wijzig taal in Nederlands"));
   EXPECT_EQ(all.find("Calculation cancelled"), std::string::npos);
+}
+
+// The screen's last row, the status line.
+std::string LastRow(const std::string& screen) {
+  const std::vector<std::string> rows = Lines(screen);
+  return rows.empty() ? "" : rows.back();
+}
+
+TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSaysWhatRunsAndTheKeys) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_);
+  // The clock is measured before anything else shows.
+  EXPECT_TRUE(tmux.WaitFor("Measuring the processor clock\xE2\x80\xA6\n", 5)) << tmux.Screen();
+  const std::string keys = "F10 Menu  Alt+A Action  F1 Help";
+  ASSERT_TRUE(tmux.WaitFor(keys + "\n")) << tmux.Screen();
+  EXPECT_EQ(Lines(tmux.Screen()).size(), 50u);
+  EXPECT_EQ(LastRow(tmux.Screen()), keys);
+
+  // Action 3: its number, elapsed time, size, method and label; the time grows.
+  const std::regex running(
+      "Action 3: ([0-9]+):([0-9][0-9]) \\| ([0-9,]+) bits \\| (Classic|Karatsuba|Toom-3 \\(cannot be "
+      "interrupted\\)|SSA) \\| Test 4 algorithms  with random input");
+  tmux.Keys("F10 Down Down Enter");
+  std::smatch m;
+  std::string row;
+  int firstSeconds = -1, seconds = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end && (firstSeconds < 0 || seconds <= firstSeconds)) {
+    row = LastRow(tmux.Screen());
+    if (std::regex_match(row, m, running)) {
+      seconds = 60 * std::stoi(m[1].str()) + std::stoi(m[2].str());
+      if (firstSeconds < 0) firstSeconds = seconds;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_GE(firstSeconds, 0) << row;
+  EXPECT_GT(seconds, firstSeconds) << row;
+
+  // A large Toom-3 run: the row says so while it runs, before its cycle line is written.
+  std::string toomSize;
+  const auto end2 = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < end2 && toomSize.empty()) {
+    const std::string screen = tmux.Screen();
+    row = LastRow(screen);
+    if (std::regex_match(row, m, running) && m[4].str().rfind("Toom-3", 0) == 0 && m[3].str().size() >= 9) {
+      toomSize = m[3].str();  // 1,000,000 bits or more
+      for (const std::string& line : Lines(screen))
+        EXPECT_FALSE(line.find(" " + toomSize + " bits") != std::string::npos &&
+                     line.find("ToomCycles") != std::string::npos)
+            << line;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(toomSize.empty()) << "no large Toom-3 run seen; last row: " << row;
+
+  // Cancel calculation: the row says what ended and how.
+  tmux.Keys("F10 Up Up Enter");
+  ASSERT_TRUE(tmux.WaitFor("Action 3: Calculation cancelled after ", 120)) << tmux.Screen();
+  const std::string ended = LastRow(tmux.Screen());
+  EXPECT_TRUE(
+      std::regex_match(ended, std::regex("Action 3: Calculation cancelled after [0-9]+:[0-9][0-9] \\| "
+                                         "Test 4 algorithms  with random input")))
+      << ended;
+
+  // At 80 x 24 the row is cut at the edge, not wrapped.
+  ASSERT_GT(ended.size(), 80u);
+  tmux.Output("resize-window -t q -x 80 -y 24");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 50 && rows.size() != 24; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Lines(tmux.Screen());
+  }
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_EQ(rows[23], ended.substr(0, 80));
+  EXPECT_NE(rows[1].find("Action"), std::string::npos) << "the menu bar stays in view: " << rows[1];
+  tmux.Keys("F10 Up Enter");  // Exit program
+  ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
 }
 
 }  // namespace
