@@ -55,8 +55,9 @@ void StatusStart();  // a fresh state for a run of the program; installs the run
 void StatusStop();
 void StatusMeasuringClock();                // before the processor report measures the clock
 void StatusClockMeasured();                 // after it: the keys
-void StatusActionBegins(uint32_t command);  // 111-116 or 119
-void StatusActionEnds(uint32_t code);       // 0 finished, 10 cancelled, 11 no storage, else the code
+void StatusActionBegins(uint32_t command);  // CmdAction1 to CmdAction7
+// SquareDone finished, RunCancel cancelled, SquareNoStorage no storage, else that code.
+void StatusActionEnds(uint32_t code);
 // After each message of the command loop: the ended notice stays until the next key or command,
 // then the keys, which follow the viewers opened and closed.
 void StatusAfterMessage(const WsMessage& message);

@@ -25,7 +25,9 @@
 #include "base/cycle_counter.h"
 #include "base/process_words.h"
 #include "base/run_notice.h"
+#include "base/status_codes.h"
 #include "log/log.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "shell/viewers/viewers.h"
@@ -104,7 +106,7 @@ std::string MenuLabel(uint32_t command) {
 }
 
 int ActionNumber(uint32_t command) {
-  return command == 119 ? 7 : static_cast<int>(command) - 110;
+  return command == CmdAction7 ? 7 : static_cast<int>(command - CmdAction1) + 1;
 }
 
 std::string Elapsed(int64_t seconds) {
@@ -219,11 +221,11 @@ void StatusActionEnds(uint32_t code) {
   g_status.endedThisMessage = true;
   const StatusWords& words = Words();
   std::string how;
-  if (code == 0)
+  if (code == SquareDone)
     how = "finished";
-  else if (code == 10)
+  else if (code == RunCancel)
     how = words.cancelled;
-  else if (code == 11)
+  else if (code == SquareNoStorage)
     how = words.noStorage;
   else
     how = "ended with return code " + std::to_string(code);

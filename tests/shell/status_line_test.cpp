@@ -2,6 +2,7 @@
 // screen), in each language, and that it changes nothing of the log: the echoed lines and the log
 // file of a run are byte for byte those of the same run without it.
 #include "program_fixture.h"
+#include "resources/commands.h"
 
 namespace shelltest {
 namespace {
@@ -116,16 +117,16 @@ struct NoticeCase {
   const char* row;
 };
 const NoticeCase kNoticeCases[] = {
-    {LanguageEnglish, 113, RunMethod::kToom3, 67108864,
+    {LanguageEnglish, CmdAction3, RunMethod::kToom3, 67108864,
      "Action 3: 0:00 | 67,108,864 bits | Toom-3 (cannot be interrupted) | Test 4 algorithms  with random "
      "input"},
-    {LanguageDutch, 114, RunMethod::kClassic, 14001,
+    {LanguageDutch, CmdAction4, RunMethod::kClassic, 14001,
      "Actie 4: 0:00 | 14.001 bits | Klassiek | Test 4 algoritmes midsize random input"},
-    {LanguageGerman, 115, RunMethod::kSsa, 2145386496,
+    {LanguageGerman, CmdAction5, RunMethod::kSsa, 2145386496,
      "Aktion 5: 0:00 | 2.145.386.496 bits | SSA | Test SSA mit optimum faktor k"},
-    {LanguageEnglish, 112, RunMethod::kKaratsuba, 1482880,
+    {LanguageEnglish, CmdAction2, RunMethod::kKaratsuba, 1482880,
      "Action 2: 0:00 | 1,482,880 bits | Karatsuba | Test 4 algorithms with all '1' input"},
-    {LanguageEnglish, 111, RunMethod::kInput, 3037000480u,
+    {LanguageEnglish, CmdAction1, RunMethod::kInput, 3037000480u,
      "Action 1: 0:00 | 3,037,000,480 bits | Test 4 algor. with one 1 rest zero's"},
 };
 
@@ -135,17 +136,15 @@ TEST(StatusLineNotices, TheRunNoticeShowsSizeAndMethodInTheCurrentLanguage) {
   ASSERT_TRUE(PlatformStart(&options));
   StatusStart();
   for (const NoticeCase& c : kNoticeCases) {
-    CurrentLanguage = c.language;
-    GroupSeparator = c.language == LanguageEnglish ? ',' : '.';
+    SetLanguage(c.language);
     StatusActionBegins(c.command);
     RunNotice(c.method, c.bits);
     EXPECT_EQ(StatusRow(WsComposeScreen()), c.row);
-    StatusActionEnds(10);
+    StatusActionEnds(RunCancel);
   }
   StatusStop();
   RunNotice(RunMethod::kSsa, 64);  // no hook any more: nothing happens
-  CurrentLanguage = LanguageEnglish;
-  GroupSeparator = ',';
+  SetLanguage(LanguageEnglish);
   PlatformShutdown();
 }
 
