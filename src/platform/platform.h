@@ -341,10 +341,11 @@ bool WsGetScrollInfo(WsWindow window, WsScrollInfo* info);
 
 // Sets the text of the status line, the screen's last row, outside every window: length
 // Windows-1252 characters (nullptr or length <= 0: an empty line), shown from the row's first cell
-// and cut at the screen's width, never wrapped. The terminal draws the row at once, outside the
-// pacing of other screen updates, so that it is on the screen before work that does not poll; the
-// same text again draws nothing. Headless, the row shows in the printed screen only.
-void WsSetStatusText(const char* text, int length);
+// and cut at the screen's width, never wrapped. With drawNow the terminal draws the row at once,
+// outside the pacing of other screen updates, so that it is on the screen before work that does not
+// poll; without, the row goes out with the next screen update. The same text again draws nothing.
+// Headless, the row shows in the printed screen only.
+void WsSetStatusText(const char* text, int length, bool drawNow = true);
 
 // ---- The compositor ---------------------------------------------------------------------------
 

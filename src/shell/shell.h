@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "base/cycle_counter.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 
@@ -61,11 +60,12 @@ void StatusActionEnds(uint32_t code);
 // After each message of the command loop: the ended notice stays until the next key or command,
 // then the keys, which follow the viewers opened and closed.
 void StatusAfterMessage(const WsMessage& message);
-// The poll's part: one cycle-counter reading, and once a second the new elapsed time.
-extern uint64_t StatusDueCycles;
-void StatusTick();
+// The poll's part: a countdown; at its end one cycle-counter reading (about every 0.25 to 1 ms), and
+// once a second the new elapsed time.
+extern int32_t StatusPollCountdown;
+void StatusLook();
 inline void StatusPoll() {
-  if (ReadCycleCounter() >= StatusDueCycles) StatusTick();
+  if (--StatusPollCountdown <= 0) StatusLook();
 }
 // For tests: without the status line no text is ever set (on by default).
 void SetStatusLineForTesting(bool on);

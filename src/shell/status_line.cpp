@@ -13,15 +13,16 @@
 // refused storage follow the current language (the program's own words for them); the rest is
 // English. Sizes are grouped with the current separator, as the log groups them.
 //
-// Cost during a run: the text changes only between runs (the run notice) and from the poll, at most
-// once a second. A poll compares one cycle-counter reading with the counter value at which the
-// shown second runs out; only then does it read the clock and draw.
+// Cost during a run: the text changes only between runs (the run notice, drawn at once only before
+// a run long enough to be watched, see kWatchableBits) and from the poll, at most once a second. A
+// poll counts down; every so many polls (see kMaxStride) it reads the cycle counter and compares it
+// with the counter value at which the shown second runs out; only then does it read the clock and
+// draw.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "actions/actions.h"
 #include "base/cycle_counter.h"
 #include "base/process_words.h"
 #include "base/run_notice.h"
@@ -32,7 +33,7 @@
 #include "shell/shell.h"
 #include "shell/viewers/viewers.h"
 
-uint64_t StatusDueCycles = UINT64_MAX;
+int32_t StatusPollCountdown = 1;
 
 namespace {
 
@@ -54,6 +55,15 @@ constexpr StatusWords kGermanWords {"Aktion", "Classic",  "Berechnung abgebroche
 constexpr char kMeasuring[] = "Measuring the processor clock\x85";
 constexpr char kNotInterrupted[] = " (cannot be interrupted)";
 constexpr double kAssumedCyclesPerSecond = 3e9;  // until the start-up has measured the counter
+// The poll reads the cycle counter every `stride` polls: the stride doubles while that many polls
+// take less than a quarter of a millisecond and halves when they take more than one, so the counter
+// is read about every 0.25 to 1 ms and a poll costs a decrement. It starts from 1 at every run.
+constexpr int32_t kMaxStride = 256;
+// A run of a million bits or more takes long enough to be watched (a Toom-3 run then more than a few
+// hundredths of a second): its notice is drawn at once. A smaller run's notice goes out with the
+// next screen update, so that no terminal output comes right before a short timed run.
+constexpr uint32_t kWatchableBits = 1000000;
+constexpr double kShortLook = 0.00025, kLongLook = 0.001;
 
 enum class State { kStart, kIdle, kRunning, kEnded };
 
@@ -71,6 +81,9 @@ struct Status {
   double cyclesPerSecond = 0;
   Clock::time_point clockFrom{};
   uint64_t clockFromCycles = 0;
+  uint64_t dueCycles = UINT64_MAX;  // the counter value at which the shown second runs out
+  uint64_t lastLookCycles = 0;
+  int32_t stride = 1;
 };
 Status g_status;
 
@@ -80,8 +93,8 @@ const StatusWords& Words() {
                                              : kEnglishWords;
 }
 
-void Show(const std::string& text) {
-  if (g_status.enabled) WsSetStatusText(text.data(), static_cast<int>(text.size()));
+void Show(const std::string& text, bool drawNow = true) {
+  if (g_status.enabled) WsSetStatusText(text.data(), static_cast<int>(text.size()), drawNow);
 }
 
 std::string Trimmed(const char* text) {
@@ -144,7 +157,7 @@ std::string ActionWord() {
   return std::string(Words().action) + " " + std::to_string(ActionNumber(g_status.command)) + ":";
 }
 
-void ShowRunning() {
+void ShowRunning(bool drawNow = true) {
   std::string text = ActionWord() + " " + Elapsed(g_status.shownSeconds);
   if (g_status.haveSize) {
     char grouped[13];
@@ -154,7 +167,7 @@ void ShowRunning() {
     if (!method.empty()) text += " | " + method;
   }
   text += " | " + MenuLabel(g_status.command);
-  Show(text);
+  Show(text, drawNow);
 }
 
 void ShowKeys() {
@@ -172,7 +185,25 @@ void ScheduleTick(Clock::time_point now, uint64_t nowCycles) {
   const double toNext = static_cast<double>(g_status.shownSeconds + 1) - elapsed + 0.002;
   const double perSecond = g_status.cyclesPerSecond > 0 ? g_status.cyclesPerSecond : kAssumedCyclesPerSecond;
   const double cycles = (toNext > 0 ? toNext : 0.002) * perSecond;
-  StatusDueCycles = nowCycles + static_cast<uint64_t>(cycles);
+  g_status.dueCycles = nowCycles + static_cast<uint64_t>(cycles);
+}
+
+// From the next poll on, every poll reads the counter until the stride has grown again.
+void LookAtEveryPoll() {
+  g_status.stride = 1;
+  StatusPollCountdown = 1;
+  g_status.lastLookCycles = ReadCycleCounter();
+}
+
+// Once a second: the new elapsed time.
+void Tick(uint64_t nowCycles) {
+  const Clock::time_point now = Clock::now();
+  const int64_t seconds = SecondsSinceStart(now);
+  if (seconds != g_status.shownSeconds) {
+    g_status.shownSeconds = seconds;
+    ShowRunning();
+  }
+  ScheduleTick(now, nowCycles);
 }
 
 void RunNoticed(RunMethod method, uint32_t inputBits) {
@@ -181,7 +212,8 @@ void RunNoticed(RunMethod method, uint32_t inputBits) {
   g_status.haveSize = true;
   g_status.bits = inputBits;
   g_status.shownSeconds = SecondsSinceStart(Clock::now());
-  ShowRunning();
+  ShowRunning(inputBits >= kWatchableBits);
+  LookAtEveryPoll();
 }
 
 }  // namespace
@@ -212,11 +244,12 @@ void StatusActionBegins(uint32_t command) {
   g_status.shownSeconds = 0;
   ShowRunning();
   ScheduleTick(g_status.started, g_status.startedCycles);
+  LookAtEveryPoll();
 }
 
 void StatusActionEnds(uint32_t code) {
   if (!g_status.enabled || g_status.state != State::kRunning) return;
-  StatusDueCycles = UINT64_MAX;
+  g_status.dueCycles = UINT64_MAX;
   g_status.state = State::kEnded;
   g_status.endedThisMessage = true;
   const StatusWords& words = Words();
@@ -247,32 +280,30 @@ void StatusAfterMessage(const WsMessage& message) {
   if (g_status.state == State::kIdle) ShowKeys();
 }
 
-void StatusTick() {
-  if (g_status.state != State::kRunning) {
-    StatusDueCycles = UINT64_MAX;
-    return;
-  }
-  const uint64_t nowCycles = ReadCycleCounter();
-  const Clock::time_point now = Clock::now();
-  const int64_t seconds = SecondsSinceStart(now);
-  if (seconds != g_status.shownSeconds) {
-    g_status.shownSeconds = seconds;
-    ShowRunning();
-  }
-  ScheduleTick(now, nowCycles);
+void StatusLook() {
+  const uint64_t now = ReadCycleCounter();
+  const double perSecond = g_status.cyclesPerSecond > 0 ? g_status.cyclesPerSecond : kAssumedCyclesPerSecond;
+  const double gap = static_cast<double>(now - g_status.lastLookCycles);
+  g_status.lastLookCycles = now;
+  if (gap < kShortLook * perSecond && g_status.stride < kMaxStride)
+    g_status.stride *= 2;
+  else if (gap > kLongLook * perSecond && g_status.stride > 1)
+    g_status.stride /= 2;
+  StatusPollCountdown = g_status.stride;
+  if (g_status.state == State::kRunning && now >= g_status.dueCycles) Tick(now);
 }
 
 void StatusStart() {
   const bool enabled = g_status.enabled;
   g_status = Status{};
   g_status.enabled = enabled;
-  StatusDueCycles = UINT64_MAX;
+  StatusPollCountdown = 1;
   SetRunNoticeHook(enabled ? RunNoticed : nullptr);
 }
 
 void StatusStop() {
   SetRunNoticeHook(nullptr);
-  StatusDueCycles = UINT64_MAX;
+  g_status.dueCycles = UINT64_MAX;
 }
 
 void SetStatusLineForTesting(bool on) {

@@ -1,8 +1,9 @@
 // A small program on the window system for the terminal tests: a main window with a menu bar
 // (" File ": Open viewer, a grayed entry, Exit; " Help ": About), a scrolling viewer of 100 lines and
 // an About dialog. The main window shows the last key it got and marks its bottom row; the status line
-// names the keys, and the key b keeps the program busy for 2 s without a look at the queue. argv[1],
-// when given, names a file that receives the process id.
+// names the keys, the key b keeps the program busy for 2 s without a look at the queue, and d sets a
+// status text that waits for the next screen update. argv[1], when given, names a file that receives
+// the process id.
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +109,7 @@ int64_t MainProc(WsWindow w, uint32_t message, uint64_t first, int64_t second) {
         }
         WsSetStatusText(kStatus, static_cast<int>(std::strlen(kStatus)));
       }
+      if (first == 'D') WsSetStatusText("Drawn with the next update", 26, false);
       return 0;
     case kWsMenuOpening:
       if (second == 0) WsEnableMenuEntry(static_cast<WsMenu>(first), 2, kWsMenuGrayed);

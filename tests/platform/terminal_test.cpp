@@ -241,6 +241,9 @@ TEST_F(Tmux, TheStatusLineIsTheLastRowDrawnAtOnceAndCutAtTheEdge) {
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_EQ(rows[11], status.substr(0, 60));
   EXPECT_EQ(Screen().find("end"), std::string::npos) << Screen();
+  // A text that waits for the next screen update comes with it.
+  Keys("d");
+  ASSERT_TRUE(WaitFor("Drawn with the next update")) << Screen();
   kill(pid_, SIGTERM);
   ExpectRestored();
 }
