@@ -59,11 +59,11 @@ constexpr double kAssumedCyclesPerSecond = 3e9;  // until the start-up has measu
 // take less than a quarter of a millisecond and halves when they take more than one, so the counter
 // is read about every 0.25 to 1 ms and a poll costs a decrement. It starts from 1 at every run.
 constexpr int32_t kMaxStride = 256;
+constexpr double kShortLook = 0.00025, kLongLook = 0.001;  // seconds
 // A run of a million bits or more takes long enough to be watched (a Toom-3 run then more than a few
 // hundredths of a second): its notice is drawn at once. A smaller run's notice goes out with the
 // next screen update, so that no terminal output comes right before a short timed run.
 constexpr uint32_t kWatchableBits = 1000000;
-constexpr double kShortLook = 0.00025, kLongLook = 0.001;
 
 enum class State { kStart, kIdle, kRunning, kEnded };
 
