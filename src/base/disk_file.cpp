@@ -47,6 +47,11 @@ void DiskFileWriteAtOnce(int file, const void* bytes, size_t count) {
   [[maybe_unused]] const ssize_t ignored = write(file, bytes, count);
 }
 
+int64_t DiskFileOffset(int file) {
+  if (file < 0) return -1;
+  return static_cast<int64_t>(lseek(file, 0, SEEK_CUR));
+}
+
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
 }

@@ -18,6 +18,8 @@ bool DiskFileTruncate(int file, uint64_t length);
 
 // One write(2) of the bytes and nothing else: safe inside a signal handler. -1 is ignored.
 void DiskFileWriteAtOnce(int file, const void* bytes, size_t count);
+// Where the next write goes (the bytes written so far), or -1; safe inside a signal handler.
+int64_t DiskFileOffset(int file);
 
 // Closes the file. -1 is ignored.
 void DiskFileClose(int file);

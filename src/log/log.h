@@ -84,9 +84,9 @@ using LogLineHook = void (*)(const uint8_t line[LogLineBytes]);
 void SetLogLineHook(LogLineHook hook);
 
 // For a second end signal: writes the last line "Logging disabled" to an open disk log at once and
-// does nothing else, unless a line is being written to it just then. The line is made ready in
-// advance, as each line is stored, in the language of that line and with its time. Safe inside a
-// signal handler.
+// does nothing else, unless the file holds half a line just then (a short write being continued). The line is
+// made ready in advance, as each line is stored, in the language of that line and with its time. Safe inside
+// a signal handler.
 void WriteLastLogLineAtOnce();
 
 // The repaint of the main window's log tail after every stored line; installed by the viewers.

@@ -34,8 +34,7 @@ uint8_t* g_area = nullptr;  // non-null: the memory area is obtained and memory 
 uint32_t g_writeOffset = 0;
 bool g_wrapped = false;
 uint32_t g_lineCount = 0;
-volatile sig_atomic_t g_disk = -1;        // the open disk log, or -1 (also read by the signal handler)
-volatile sig_atomic_t g_diskWriting = 0;  // a line is on its way to the disk log
+volatile sig_atomic_t g_disk = -1;  // the open disk log, or -1 (also read by the signal handler)
 char g_diskName[13] = {};
 uint64_t g_diskBytes = 0;  // bytes in the open disk log, all of them whole lines
 DiskLogFailure g_failure{};
@@ -89,9 +88,7 @@ void EndLoggingOnFatalStop() {
 // Writes whole lines to the open disk log. When the file takes them only in part it is cut back to
 // its last whole line and closed; false then.
 bool WriteToDisk(const void* lines, size_t count) {
-  g_diskWriting = 1;
   const size_t written = DiskFileWrite(g_disk, lines, count);
-  g_diskWriting = 0;
   if (written == count) {
     g_diskBytes += count;
     return true;
@@ -232,7 +229,11 @@ void SetLogLineHook(LogLineHook hook) {
 
 void WriteLastLogLineAtOnce() {
   const int ready = g_lastLineReady;
-  if (g_disk < 0 || g_diskWriting || ready < 0) return;
+  if (g_disk < 0 || ready < 0) return;
+  // A signal lands between system calls, so a line is half-written only when its write came back
+  // short and is being continued: then the file does not end on a whole line.
+  const int64_t at = DiskFileOffset(g_disk);
+  if (at < 0 || at % LogLineBytes != 0) return;
   DiskFileWriteAtOnce(g_disk, g_lastLine[ready], LogLineBytes);
 }
 

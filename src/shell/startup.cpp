@@ -92,7 +92,9 @@ void StartupSequence() {
   StartLogging();  // "Storage logging enabeled", then "Disk logging enabeled" or "Disk-logging fails"
   SetLanguage(LanguageEnglish);
   LogWriter(MsgSetLanguage, 0);
+  StatusMeasuringClock();
   ReportProcessor();
+  StatusClockMeasured();
   LogWriter(MsgProgramVersion, 0);
   LogWriter(MsgDate, 0);
   LogWriter(MsgSeparator, 0);
@@ -134,10 +136,12 @@ int QuadrelMain(const PlatformOptions* options) {
   SetLogLineHook(EchoLine);
   SetLogRepaintHook(RedrawLogTail);
   PlatformSetLastWords(WriteLastLogLineAtOnce);
+  StatusStart();
   g_memoryMissing = g_diskMissing = g_diskFailed = false;
   int exitCode = ProgramEntry();
   // Ended by a signal (taken as closing the main window): the status says which.
   if (const int signal = PlatformEndSignal()) exitCode = 128 + signal;
+  StatusStop();
   PlatformSetLastWords(nullptr);
   SetLogRepaintHook(nullptr);
   SetLogLineHook(nullptr);

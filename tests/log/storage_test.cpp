@@ -283,10 +283,12 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
   EXPECT_EQ(ReadFile("04150906.LOG").size(), 4u * 82);  // 12, 14, 6, 14
 }
 
-// A signal that lands while a line is on its way to the disk.
+// A line whose write comes back short (half of it), with a signal before the rest goes out.
 ptrdiff_t WriteWithASignalInTheMiddle(int file, const void* bytes, size_t count) {
-  WriteLastLogLineAtOnce();
-  return write(file, bytes, count);
+  static bool half = false;
+  half = !half;
+  if (!half) WriteLastLogLineAtOnce();
+  return write(file, bytes, half ? count / 2 : count);
 }
 
 // The last line for a second end signal is ready in advance: the language of the newest line, its
