@@ -122,6 +122,16 @@ inline void AfterAddCarry(uint32_t* a, uint32_t modDW) {
 
 }  // namespace
 
+void ButterflyCorrections(uint32_t* a, uint32_t* b, uint32_t modDW, uint8_t carry, uint8_t borrow) {
+  a[0] = modDW;
+  b[0] = modDW;
+  if (carry) AfterAddCarry(a, modDW);
+  if (borrow)
+    PlusOne(b, modDW);
+  else if (LimbsAreZero(b + 1, modDW))  // a = b; any other difference shows in its first words
+    b[0] = modDW | SsaMinFlag;
+}
+
 void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
   const uint32_t fa = a[0] & (SsaMinFlag | SsaMaxFlag);
   const uint32_t fb = b[0] & (SsaMinFlag | SsaMaxFlag);
@@ -137,13 +147,7 @@ void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
       carry = AddCarry32(carry, u, v, x + i);
       borrow = SubBorrow32(borrow, u, v, y + i);
     }
-    a[0] = modDW;
-    b[0] = modDW;
-    if (carry) AfterAddCarry(a, modDW);
-    if (borrow)
-      PlusOne(b, modDW);
-    else if (LimbsAreZero(y, modDW))  // a = b; any other difference shows in its first words
-      b[0] = modDW | SsaMinFlag;
+    ButterflyCorrections(a, b, modDW, carry, borrow);
     return;
   }
 
