@@ -1,12 +1,14 @@
 // The fixed-size element kernels against GMP at every element size the inner level gives them, on
-// both chain paths (assembly and portable C++), with every kind of value and both flags; and the
-// unrolled schoolbook squares at every count they serve, all-ones operands included.
+// every chain path (portable C++, adc and sbb, adcx and adox where the processor has them), with every kind
+// of value and both flags; and the unrolled schoolbook squares at every count they serve, all-ones operands
+// included.
 #include "ssa/fixed_element.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
+#include "base/cpu_features.h"
 #include "element_oracle.h"
 
 namespace {
@@ -34,11 +36,14 @@ struct Oracle {
   }
 };
 
-template <uint32_t W, bool kPortable>
+template <uint32_t W, ssafixed::ChainPath kPath>
 void CheckKernels(std::mt19937_64& rng) {
-  using K = ssafixed::FixedElement<W, kPortable>;
+  using K = ssafixed::FixedElement<W, kPath>;
   constexpr uint32_t m = 2 * W, n = 64 * W;
-  const std::string size = "W=" + std::to_string(W) + (kPortable ? " portable" : " assembly");
+  const char* path = kPath == ssafixed::ChainPath::Portable
+                         ? " portable"
+                         : (kPath == ssafixed::ChainPath::Adx ? " adx" : " adc");
+  const std::string size = "W=" + std::to_string(W) + path;
   Oracle o(m);
   Element e(m), a(m), b(m), scratch(m);
   ssafixed::ShiftBuffer<W> buffer;
@@ -102,8 +107,10 @@ void CheckKernels(std::mt19937_64& rng) {
 
 template <uint32_t... Ws>
 void CheckAll(std::mt19937_64& rng, std::integer_sequence<uint32_t, Ws...>) {
-  (CheckKernels<Ws, false>(rng), ...);
-  (CheckKernels<Ws, true>(rng), ...);
+  using ssafixed::ChainPath;
+  (CheckKernels<Ws, ChainPath::Portable>(rng), ...);
+  (CheckKernels<Ws, ChainPath::Baseline>(rng), ...);
+  if (HostHasAdxAndBmi2()) (CheckKernels<Ws, ChainPath::Adx>(rng), ...);
 }
 
 TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
@@ -117,9 +124,10 @@ TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
 
 // Corrections that run past word 0: a sum of 2^n + 1 (0) and 2^n + 2 (1), a difference of -1 (2^n),
 // and shifts whose final +1 carries beyond word 0.
-TEST(FixedElement, CorrectionsBeyondWordZero) {
+template <ssafixed::ChainPath kPath>
+void CheckCorrections() {
   constexpr uint32_t W = 6, m = 2 * W, n = 64 * W;
-  using K = ssafixed::FixedElement<W>;
+  using K = ssafixed::FixedElement<W, kPath>;
   Oracle o(m);
   Element a(m), b(m), scratch(m);
   ssafixed::ShiftBuffer<W> buffer;
@@ -161,6 +169,12 @@ TEST(FixedElement, CorrectionsBeyondWordZero) {
       o.Check(e, "MulPow2 of " + Hex(o.v.v) + " by " + std::to_string(c));
     }
   }
+}
+
+TEST(FixedElement, CorrectionsBeyondWordZero) {
+  CheckCorrections<ssafixed::ChainPath::Portable>();
+  CheckCorrections<ssafixed::ChainPath::Baseline>();
+  if (HostHasAdxAndBmi2()) CheckCorrections<ssafixed::ChainPath::Adx>();
 }
 
 TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
