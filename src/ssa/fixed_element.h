@@ -236,6 +236,20 @@ struct FixedElement {
     Butterfly(a, b);
   }
 
+  // e <- (low 2 ModDW limbs of t) - (high ones), t an exact square of a plain element (ReduceProduct).
+  static void Reduce(uint32_t* e, const uint32_t* t) {
+    const uint8_t borrow = Chain<W, false, kPortable>(e + 1, t + 1, t + 1 + kModDW);
+    e[0] = kModDW;
+    const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
+    StoreLimbPair(e + 1, v0);
+    if (v0 != 0) return;
+    if (borrow) {
+      if (IncrementLimbs(e + 3, kModDW - 2)) e[0] = kModDW | SsaMaxFlag;
+    } else if (LimbsAreZero(e + 3, kModDW - 2)) {
+      e[0] = kModDW | SsaMinFlag;
+    }
+  }
+
  private:
   // e <- lo - hi (kHiMinusLo: hi - lo) of a plain e times 2^c, 0 < c < n, with 2^n + 1 added after
   // a borrow (a carry out of that addition is 2^n).

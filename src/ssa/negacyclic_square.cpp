@@ -78,7 +78,11 @@ struct FixedSteps {
           Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
       }
   }
-  void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W); }
+  void Square(uint32_t* e) {
+    if (e[0] & ssafixed::kFlags) return SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W);
+    SchoolbookSquareLimbs(e + 1, scratch + 1, 2 * W);
+    Kernels::Reduce(e, scratch);
+  }
 };
 
 template <class Steps>

@@ -60,6 +60,16 @@ void CheckKernels(std::mt19937_64& rng) {
       o.Shifted(o.v.v, n + c);
       o.Check(e, "MulPow2Wide " + where);
     }
+    Make(o.v.v, ka, m, rng);
+    if (mpz_sgn(o.v.v) != 0 && mpz_cmp(o.v.v, o.mod.v) < 0 && mpz_sizeinbase(o.v.v, 2) <= n) {
+      Set(e, o.v.v);
+      scratch.words[0] = 2 * m;
+      SchoolbookSquareLimbs(e.p() + 1, scratch.p() + 1, m);
+      K::Reduce(e.p(), scratch.p());
+      mpz_mul(o.expect.v, o.v.v, o.v.v);
+      mpz_mod(o.expect.v, o.expect.v, o.mod.v);
+      o.Check(e, size + " Reduce of the square of " + Hex(o.v.v));
+    }
     for (Kind kb : kAllKinds) {
       for (int round = 0; round < 4; ++round) {
         Make(o.v.v, ka, m, rng);
