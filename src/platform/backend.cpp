@@ -1,6 +1,8 @@
 // Starting and stopping the window system, and the one wait that the queue calls when it has
 // nothing to give: the terminal blocks in poll() on standard input and a signal pipe, the headless
 // back-end reads the next script lines.
+#include "platform/backend.h"
+
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,19 +1,21 @@
 // The headless back-end: standard input is a script of input events, one a line, read only while
 // the program waits for a message, so that a script runs the same way every time. The words are
-// listed with PlatformScriptLine in platform.h and in the README.
+// listed with PlatformScriptLine in platform/script.h and in the README.
 //
 // Events for the k-th cancellation poll wait in a list. The program's poll counts down one shared
 // number (gPlatformPollCountdown) that reaches 0 exactly at the poll where the nearest event is due;
-// only then does PlatformPollDue run, so a poll with nothing due costs one decrement.
+// only then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement.
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
+#include "platform/script.h"
 #include "platform/ws_internal.h"
 
-int64_t gPlatformPollCountdown = INT64_MAX / 4;
+static int64_t gPlatformPollCountdown = INT64_MAX / 4;
 
 namespace {
 
@@ -301,7 +303,7 @@ bool EndOfInput() {
 
 }  // namespace
 
-void PlatformPollDue() {
+static void PlatformPollDue() {
   int64_t done = PollsDone();
   std::vector<Pending> due;
   for (auto it = gPending.begin(); it != gPending.end();) {
@@ -314,6 +316,10 @@ void PlatformPollDue() {
   }
   Rearm();
   for (auto& p : due) Execute(p.event, p.line);
+}
+
+void PlatformNotePoll() {
+  if (--gPlatformPollCountdown == 0) PlatformPollDue();
 }
 
 bool PlatformScriptLine(const char* line, int lineNumber) {

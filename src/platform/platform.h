@@ -2,8 +2,8 @@
 // 8 x 16 pixel cells, menus and modal dialogs built from data the program registers, vertical scroll
 // bars, and a compositor that draws the desktop. Two back-ends feed it input: an ncursesw terminal
 // (standard input is a terminal) and a headless one that reads a script of input events from standard
-// input. Operations named Ws... are the window-system services; Platform... start, stop and steer
-// the back-end.
+// input. This header is the window API that the program uses (operations named Ws...); starting,
+// stopping and steering the back-end (Platform...) is in platform/backend.h.
 //
 // Handles (windows, menus, drawing contexts) are numbers that are never reused within a process; an
 // operation on a handle that no longer exists does nothing and reports failure (false, 0 or -1).
@@ -198,11 +198,9 @@ bool WsMoveWindow(WsWindow window, int32_t x, int32_t y, int32_t width, int32_t 
 bool WsIsWindow(WsWindow window);
 // Client rectangle: (0, 0) to (width, height) in pixels, whole cells of 8 x 16.
 bool WsGetClientRect(WsWindow window, WsRect* rect);
-// Outer rectangle of the window on the screen, in pixels.
+// Outer rectangle of the window on the screen, in pixels. Owned windows are kept on the screen and
+// below a maximized main window's menu bar, moved first, shrunk only if need be.
 bool WsGetWindowRect(WsWindow window, WsRect* rect);
-// The rectangle the window asked for (where it stands when not maximized). Owned windows are kept
-// on the screen and below a maximized main window's menu bar, moved first, shrunk only if need be.
-bool WsGetNormalRect(WsWindow window, WsRect* rect);
 // Screen size in pixels: terminal columns x 8 by rows x 16 (headless: as given to PlatformStart).
 int32_t WsScreenWidth();
 int32_t WsScreenHeight();
@@ -348,53 +346,3 @@ std::string WsComposeScreen();
 // The five bytes that Windows-1252 leaves undefined become U+FFFD.
 size_t WsToUtf8(const char* text, size_t length, char* out);
 std::string WsToUtf8(const char* text, size_t length);
-
-// ---- Back-ends --------------------------------------------------------------------------------
-
-enum class PlatformBackEnd { kAuto, kTerminal, kHeadless };
-struct PlatformOptions {
-  PlatformBackEnd backEnd = PlatformBackEnd::kAuto;  // kAuto: terminal when standard input is one
-  int32_t screenWidth = 1024;                        // headless screen in pixels
-  int32_t screenHeight = 768;
-  FILE* script = nullptr;  // headless script (nullptr: standard input)
-  FILE* output = nullptr;  // the "screen" word prints here (nullptr: standard output)
-  FILE* errors = nullptr;  // script errors go here (nullptr: standard error)
-};
-// Starts the window system with a back-end (options nullptr: the defaults). A terminal that cannot
-// be started falls back to headless with a note on standard error. False if already started.
-bool PlatformStart(const PlatformOptions* options);
-// Restores the terminal and forgets every window, menu, class and queued message (handle numbers
-// still never come back). Safe to call twice.
-void PlatformShutdown();
-bool PlatformIsHeadless();
-// Puts the terminal back as it was (cursor, screen, modes); safe from a signal handler or a fatal
-// stop, idempotent, a no-op headless. The terminal back-end also does it on SIGINT, SIGTERM, SIGHUP
-// and crash signals by itself.
-void PlatformRestoreTerminal();
-// The program's cancellation poll calls this first each time it runs, before it looks at the queue.
-// It only counts down; a script event due at this poll is posted now, so the same poll's look sees it.
-extern int64_t gPlatformPollCountdown;  // internal: polls until the next scripted event
-void PlatformPollDue();                 // internal
-inline void PlatformNotePoll() {
-  if (--gPlatformPollCountdown == 0) PlatformPollDue();
-}
-// The headless script, one event a line, read only while the program waits in WsGetMessage:
-//   113                  choose menu command 113 on the main window's bar: the popup that holds it
-//                        opens (its owner gets kWsMenuOpening), then kWsCommand 113 is posted to the
-//                        main window unless the entry is grayed (then a note goes to the errors)
-//   key <name>...        key presses, to an open menu or dialog, else to the focused window: up down
-//                        left right pageup pagedown home end enter escape tab space backspace insert
-//                        delete f1..f12, a letter or digit; prefixes alt+ ctrl+ shift+
-//   menu <position>      open the popup at that position of the main window's bar
-//   close [<window>]     kWsClose to a window: main, a class name (its newest window), or the focused one
-//   focus <window>       move the focus
-//   resize <window> <width> <height>   new outer size in pixels (kWsSize follows)
-//   screen               print the composed screen to the output
-//   poll <k> <event>     deliver the event (any line above) at the k-th cancellation poll from now
-//   # ...                a comment; blank lines are skipped too
-// End of input closes the main window; once nothing is left to come, WsGetMessage returns quit (0).
-// A bad line gets one line "script line N: ..." on the errors and is skipped.
-//
-// Processes one headless script line at once, as if read from the script (for tests); line number
-// as used in error messages. Returns false for a bad line (after writing its error).
-bool PlatformScriptLine(const char* line, int lineNumber);

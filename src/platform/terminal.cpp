@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/ws_internal.h"
 
 #define NCURSES_WIDECHAR 1

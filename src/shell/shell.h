@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 // Geometry ---------------------------------------------------------------------------------------

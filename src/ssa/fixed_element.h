@@ -23,6 +23,7 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/limb_passes.h"
 
 namespace ssafixed {
 
@@ -244,7 +245,7 @@ struct FixedElement {
     StoreLimbPair(e + 1, v0);
     if (v0 != 0) return;
     if (borrow) {
-      if (IncrementLimbs(e + 3, kModDW - 2)) e[0] = kModDW | SsaMaxFlag;
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
     } else if (LimbsAreZero(e + 3, kModDW - 2)) {
       e[0] = kModDW | SsaMinFlag;
     }
@@ -264,7 +265,7 @@ struct FixedElement {
     const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
     StoreLimbPair(e + 1, v0);
     if (borrow & (v0 == 0)) {
-      if (IncrementLimbs(e + 3, kModDW - 2)) e[0] = kModDW | SsaMaxFlag;
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
     }
   }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/script.h"
 #include "platform/ws_internal.h"
 
 namespace ptest {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {

@@ -18,9 +18,11 @@
 #include "base/process_words.h"
 #include "log/log.h"
 #include "log/log_testing.h"
-#include "shell/viewers/viewers.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/script.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 namespace shelltest {
 

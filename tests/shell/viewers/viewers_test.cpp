@@ -10,6 +10,7 @@
 
 #include "log/log.h"
 #include "log/log_testing.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace {

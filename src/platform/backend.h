@@ -1,0 +1,31 @@
+// Starting, stopping and steering the window system's back-ends: the terminal (ncursesw) when
+// standard input is a terminal, else the headless one that reads a script of input events. Start-up
+// and the program's cancellation poll use this; windows, menus and painting are in platform.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum class PlatformBackEnd { kAuto, kTerminal, kHeadless };
+struct PlatformOptions {
+  PlatformBackEnd backEnd = PlatformBackEnd::kAuto;  // kAuto: terminal when standard input is one
+  int32_t screenWidth = 1024;                        // headless screen in pixels
+  int32_t screenHeight = 768;
+  FILE* script = nullptr;  // headless script (nullptr: standard input)
+  FILE* output = nullptr;  // the "screen" word prints here (nullptr: standard output)
+  FILE* errors = nullptr;  // script errors go here (nullptr: standard error)
+};
+// Starts the window system with a back-end (options nullptr: the defaults). A terminal that cannot
+// be started falls back to headless with a note on standard error. False if already started.
+bool PlatformStart(const PlatformOptions* options);
+// Restores the terminal and forgets every window, menu, class and queued message (handle numbers
+// still never come back). Safe to call twice.
+void PlatformShutdown();
+bool PlatformIsHeadless();
+// Puts the terminal back as it was (cursor, screen, modes); safe from a signal handler or a fatal
+// stop, idempotent, a no-op headless. The terminal back-end also does it on SIGINT, SIGTERM, SIGHUP
+// and crash signals by itself.
+void PlatformRestoreTerminal();
+// The program's cancellation poll calls this first each time it runs, before it looks at the queue.
+// It only counts down; a script event due at this poll is posted now, so the same poll's look sees it.
+void PlatformNotePoll();
