@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "base/process_words.h"
 #include "zel/limbs64.h"
 #include "zel/zel.h"
@@ -49,8 +50,12 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
   }
 }
 
-#if defined(__x86_64__) && defined(__BMI2__) && defined(__ADX__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define QUADREL_SQUARE_ROW_ASM 1
+// The assembly rows need mulx, adcx and adox: known at compile time in a build for this machine,
+// asked once through CPUID in a portable one; without them the rows run in C++.
+const bool g_rowAsm = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+
 // R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (count >= 1), with the carry word
 // chained in and out: the low halves of the products ride the carry flag against R, the high halves
 // the overflow flag against the next low half. Only flag-neutral instructions sit between them
@@ -155,7 +160,7 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
     rp += 2;
   };
 #if defined(QUADREL_SQUARE_ROW_ASM)
-  if (m < fullEnd) {
+  if (g_rowAsm && m < fullEnd) {
     const uint32_t words = fullEnd - m;
     carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
     rp += 2 * words;
