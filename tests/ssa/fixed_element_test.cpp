@@ -1,7 +1,7 @@
 // The fixed-size element kernels against GMP at every element size the inner level gives them, on
-// every chain path (portable C++, adc and sbb, adcx and adox where the processor has them), with every kind
-// of value and both flags; and the unrolled schoolbook squares at every count they serve, all-ones operands
-// included.
+// every chain path (portable C++, adc and sbb, adcx and adox where the processor has them), with every
+// kind of value and both flags; and the schoolbook squares at every count they serve, on the processor's
+// path and the plain one, all-ones operands included.
 #include "ssa/fixed_element.h"
 
 #include <gtest/gtest.h>
@@ -196,13 +196,16 @@ TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
     for (int round = 0; round < 3; ++round) {
       for (auto& limb : a) limb = round == 0 ? 0xFFFF'FFFFu : static_cast<uint32_t>(rng());
       if (round == 2) a[count - 1] = 0;
-      SchoolbookSquareLimbs(a.data(), t.data(), count);
       Mpz v, expect, got;
       mpz_import(v.v, count, -1, 4, 0, 0, a.data());
       mpz_mul(expect.v, v.v, v.v);
-      mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
-      EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round;
-      EXPECT_EQ(t[2 * count], qtest::kCanary) << "count " << count;
+      for (auto square : {SchoolbookSquareLimbs, SchoolbookSquareLimbsPlain}) {
+        const char* path = square == SchoolbookSquareLimbs ? " (processor's path)" : " (plain path)";
+        square(a.data(), t.data(), count);
+        mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
+        EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round << path;
+        EXPECT_EQ(t[2 * count], qtest::kCanary) << "count " << count << path;
+      }
     }
   }
 }
