@@ -52,7 +52,7 @@ struct GeneralSteps {
 };
 
 // The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
-// them (no polls at this level), each position one fused kernel.
+// them (no polls at this level), each position the butterfly and shift kernels inlined together.
 template <uint32_t W, ssafixed::ChainPath kPath>
 struct FixedSteps {
   using Kernels = ssafixed::FixedElement<W, kPath>;
@@ -64,7 +64,7 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = D / 2; s >= 1; s /= 2)
       for (uint32_t j = 0; j < s; ++j) {
-        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ButterflyThenShift(area + table[b], area + table[b + s], e, buffer, scratch);
       }
@@ -73,7 +73,7 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = 1; s <= D / 2; s *= 2)
       for (uint32_t j = 0; j < s; ++j) {
-        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
       }
