@@ -402,7 +402,9 @@ TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
-  TerminalSession(const fs::path& dir) : socket_("quadrel_test_" + std::to_string(getpid())) {
+  // `tag` tells apart the sessions that one test starts one after another (each its own server).
+  TerminalSession(const fs::path& dir, const std::string& tag = "")
+      : socket_("quadrel_test_" + std::to_string(getpid()) + tag) {
     Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() +
          "' \"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"");
   }
@@ -535,8 +537,8 @@ TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
     SCOPED_TRACE(ctrlC ? "Ctrl+C" : "SIGTERM");
     const fs::path run = dir_ / (ctrlC ? "int" : "term");
     fs::create_directories(run);
-    TerminalSession tmux(run);
-    ASSERT_TRUE(tmux.WaitFor("Date")) << tmux.Screen();
+    TerminalSession tmux(run, ctrlC ? "_int" : "_term");
+    ASSERT_TRUE(tmux.WaitFor("Date", 20)) << tmux.Screen();
     tmux.Keys("F10 Down Down Enter");
     ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
     if (ctrlC) {
