@@ -338,20 +338,28 @@ void WsHeadlessReset() {
   gDialogsClosedAtEnd.clear();
 }
 
+namespace {
+// One line of any length with its line end, or false at the end of the input. A carriage return
+// before the line feed (a script written on Windows) is left to the line's parser.
+bool ReadScriptLine(FILE* script, std::string* text) {
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, script)) {
+    text->append(chunk);
+    if (!text->empty() && text->back() == '\n') return true;
+  }
+  return !text->empty();
+}
+}  // namespace
+
 bool WsHeadlessWait() {
   FILE* script = gWs.script ? gWs.script : stdin;
   for (;;) {
     if (gEndOfInput) return EndOfInput();
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length = getline(&buffer, &capacity, script);
-    if (length < 0) {
-      std::free(buffer);
+    std::string text;
+    if (!ReadScriptLine(script, &text)) {
       gEndOfInput = true;
       continue;
     }
-    std::string text(buffer, static_cast<size_t>(length));
-    std::free(buffer);
     ProcessLine(text, ++gLineNumber);
     if (SomethingWaits()) return true;
   }

@@ -14,6 +14,15 @@
 
 #include "report/report.h"
 
+#if defined(_WIN32)
+// Windows: files and standard output in binary mode, so that the log's CR LF lines are read as they
+// are and the output is written byte for byte; handles are never inherited there anyway.
+#include <io.h>
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
 namespace {
 
 constexpr int StatusOk = 0;
@@ -69,7 +78,7 @@ int UsageError(const std::string& what) {
 
 // The whole file, or false with a message in *error.
 bool ReadFile(const char* path, std::string* data, std::string* error) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = open(path, O_RDONLY | kOpenFlags);
   if (fd < 0) {
     *error = std::strerror(errno);
     return false;
@@ -177,13 +186,16 @@ int main(int argc, char** argv) {
 
   std::string text = csv ? WriteCsv(sources) : WriteSvg(sources);
   if (!output) {
+#if defined(_WIN32)
+    _setmode(STDOUT_FILENO, O_BINARY);
+#endif
     if (!WriteAll(STDOUT_FILENO, text)) {
       std::fprintf(stderr, "quadrel-report: cannot write to standard output: %s\n", std::strerror(errno));
       return StatusOutputFailed;
     }
     return StatusOk;
   }
-  int fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
+  int fd = open(output, O_WRONLY | O_CREAT | kOpenFlags | (force ? O_TRUNC : O_EXCL), 0644);
   if (fd < 0) {
     if (errno == EEXIST)
       std::fprintf(stderr, "quadrel-report: %s exists; give --force to replace it\n", output);
