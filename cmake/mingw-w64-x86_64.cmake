@@ -10,7 +10,7 @@ set(CMAKE_RC_COMPILER ${QUADREL_MINGW_TRIPLE}-windres)
 
 # Libraries and headers come from the cross sysroot and from what the project builds for the target
 # (GoogleTest under build-win-deps); programs such as cmake itself come from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${QUADREL_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${QUADREL_MINGW_TRIPLE} ${CMAKE_CURRENT_LIST_DIR}/../build-win-deps/prefix)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,4 +1,5 @@
-// The disk file on Windows: CreateFileA with create-new, no sharing and no inheritance, written with
+// The disk file on Windows: CreateFileA with create-new and no inheritance, others may only read it
+// meanwhile (the log can be looked at while the program runs, as on Linux), written with
 // WriteFile (bytes as they are: there is no text mode here, so a log line keeps its one CR LF).
 // A kernel handle fits in 32 bits on 64-bit Windows too, so it travels as the int of disk_file.h.
 #include <windows.h>
@@ -14,7 +15,8 @@ HANDLE HandleOf(int file) {
 }  // namespace
 
 int DiskFileCreateNew(const char* path) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   return static_cast<int>(reinterpret_cast<intptr_t>(file));
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what the Windows build needs from Debian's packages, when it is missing:
 #   setup.sh toolchain   the MinGW-w64 cross compiler (POSIX threads)
-#   setup.sh test        the cross compiler, Wine, Xvfb, xdotool and ImageMagick
+#   setup.sh test        the cross compiler, Wine, Xvfb, xdotool, ImageMagick and m4
 # Runs apt-get only when something is missing (as root, or through sudo).
 set -eu
 
@@ -16,6 +16,7 @@ if [ "${1:-toolchain}" = test ]; then
   want xvfb-run xvfb
   want xdotool xdotool
   want import imagemagick
+  want m4 m4  # GMP's build
 fi
 [ -z "$need" ] && exit 0
 
