@@ -15,7 +15,8 @@ run: build
 	./build/quadrel
 
 # Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
-# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there).
 test: test-build test-asan
 
 test-build:

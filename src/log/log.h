@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/messages.h"
+
 // Languages are the menu command numbers of the language entries.
 constexpr uint32_t LanguageDutch = 130;
 constexpr uint32_t LanguageEnglish = 131;
@@ -14,6 +16,10 @@ constexpr uint32_t LanguageGerman = 132;
 
 extern uint32_t CurrentLanguage;  // 131 at start; any value other than 130 or 132 reads English
 extern char GroupSeparator;       // ',' while English, '.' while Dutch or German
+
+// Sets CurrentLanguage and, with it, GroupSeparator (',' for English, '.' otherwise). The program
+// changes language only through here (the shell adds the menu of the new language).
+void SetLanguage(uint32_t language);
 
 // Catalogue ----------------------------------------------------------------------------------------
 

@@ -58,26 +58,26 @@ void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset
   const uint64_t room = resultLength - offset;
   const uint32_t n = room < count ? static_cast<uint32_t>(room) : count;
   uint32_t* r = resultLimbs + offset;
-  if (kt::Add(r, r, v, n) && n < room) IncrementLimbs(r + n, static_cast<uint32_t>(room - n));
+  if (limbs::Add(r, r, v, n) && n < room) limbs::AddSmall(r + n, static_cast<uint32_t>(room - n), 1);
 }
 
 }  // namespace
 
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
-  *status = 4;
+  *status = SquareEmptyResult;
   if (result[0] == 0) return;
   ZelSetSmall(result, 0);
-  *status = 5;
+  *status = SquareEmptyOperand;
   if (input[0] == 0) return;
-  *status = 6;
+  *status = SquareZeroOperand;
   const uint32_t significant = ZelSignificantLength(input);
   if (significant == 0) return;
-  *status = 0;
+  *status = SquareDone;
 
   const uint32_t L = InputBitLength(input, significant);
   const SsaParameters p = L ? ChooseSsaParameters(L, kSel) : SsaParameters{};
   if (p.WorkWords == 0) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   if (SsaKSelRejected(p, kSel)) {
@@ -90,7 +90,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
 
   uint32_t* area = static_cast<uint32_t*>(PageBlockAlloc(size_t{p.WorkWords} * 4));
   if (!area) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   const uint32_t D = p.D, half = D / 2, M = p.ModDW;

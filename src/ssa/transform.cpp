@@ -22,7 +22,7 @@ uint32_t ForwardTransform(uint32_t* area, const uint32_t* table, const Transform
       for (uint32_t b = j; b < D; b += 2 * s) {
         if (poll) {
           CancellationPoll();
-          if (RunStatus != 0) return RunStatus;
+          if (RunStatus != RunGoOn) return RunStatus;
         }
         uint32_t* lower = area + table[b];
         uint32_t* upper = area + table[b + s];
@@ -43,7 +43,7 @@ uint32_t InverseTransform(uint32_t* area, const uint32_t* table, const Transform
       for (uint32_t b = j; b < D; b += 2 * s) {
         if (poll) {
           CancellationPoll();
-          if (RunStatus != 0) return RunStatus;
+          if (RunStatus != RunGoOn) return RunStatus;
         }
         uint32_t* lower = area + table[b];
         uint32_t* upper = area + table[b + s];

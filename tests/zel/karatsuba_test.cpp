@@ -12,6 +12,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 using kttest::BlockMismatch;
 using kttest::BlockToMpz;
@@ -110,12 +111,12 @@ struct PollFixture : ::testing::Test {
   void SetUp() override {
     g_polls = 0;
     g_statusAtPoll = 0;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     SetCancellationPoll(CountingPoll);
   }
   void TearDown() override {
     SetCancellationPoll(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
   }
 };
 
@@ -192,6 +193,13 @@ TEST(ZelSquareKaratsuba, SizesAroundPowersOfTwoMatchGmp) {
   }
 }
 
+// The core works in the part of the entry's block above X, Y and Z's length word, for every padded size
+// up to the largest the entry allows (2^30).
+TEST(ZelSquareKaratsuba, CoreNeedFitsInTheEntrysBlock) {
+  for (uint64_t m = 4; m <= (uint64_t{1} << 30); m *= 2)
+    EXPECT_LE(KaratsubaSquareWorkLimbs(m), KaratsubaEntryCoreWorkLimbs(m)) << "m=" << m;
+}
+
 TEST(ZelSquareKaratsuba, PaddedSizeDoublesPowersOfTwo) {
   const uint64_t cases[][2] = {{1, 4}, {3, 4}, {4, 8}, {5, 8}, {8, 16}, {4095, 4096}, {4096, 8192}};
   for (const auto& c : cases) EXPECT_EQ(KaratsubaPaddedSize(c[0]), c[1]) << "s=" << c[0];
@@ -222,7 +230,7 @@ TEST_F(PollFixture, EntryCancellation) {
     SCOPED_TRACE("s=" + std::to_string(c.s) + " RunStatus " + std::to_string(c.statusAtPoll));
     g_polls = 0;
     g_statusAtPoll = c.statusAtPoll;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     std::vector<uint32_t> a = RandomOperand(c.s, c.s, rng);
     const size_t blocks = PageBlocksOutstanding();
     EntryRun run = RunEntry(a, 2 * c.s);

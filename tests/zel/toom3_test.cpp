@@ -13,6 +13,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 using kttest::BlockMismatch;
 using kttest::BlockToMpz;
@@ -148,6 +149,13 @@ TEST(ZelSquareToom3, PaddedSize) {
   for (const auto& c : cases) EXPECT_EQ(Toom3PaddedSize(c[0]), c[1]) << "s=" << c[0];
 }
 
+// The core works in the entry's work area from its word 1 on, for every padded size whose square
+// still has a 32-bit length.
+TEST(ZelSquareToom3, CoreNeedFitsInTheEntrysWorkArea) {
+  for (uint64_t t = 96; 2 * t <= UINT32_MAX; t *= 3)
+    EXPECT_LE(Toom3WorkLimbs(t), Toom3EntryCoreWorkLimbs(t)) << "t=" << t;
+}
+
 // Every size up to 300 limbs, each into the shortest result field it may have and into one longer
 // than 2t; operand fields longer than the value.
 TEST(ZelSquareToom3, SweepOfSizesMatchesGmp) {
@@ -203,7 +211,7 @@ TEST(ZelSquareToom3, IgnoresRunStatus) {
     kttest::ExpectSquare(ZelSquareToom3, kttest::RandomOperand(kttest::kSanitized ? 900 : 9000, 9000, rng),
                          18000);
   }
-  RunStatus = 0;
+  RunStatus = RunGoOn;
   SetCancellationPoll(nullptr);
   EXPECT_EQ(g_polls, 0u);
 }
