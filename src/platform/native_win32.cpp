@@ -427,6 +427,16 @@ bool IsLast(const WsMessage* message) {
          message->first == l.first && message->second == l.second && message->time == l.time;
 }
 
+// Ctrl+C, Ctrl+Break or closing the console window end the run as closing the main window does:
+// the handler runs on a thread of its own and only posts the close message. For closing the
+// console the process has a few seconds before the system ends it, enough to close the log.
+BOOL WINAPI ConsoleControl(DWORD event) {
+  HWND main = g.main;
+  if (!main || !PostMessageA(main, WM_CLOSE, 0, 0)) return FALSE;
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(4000);
+  return TRUE;
+}
+
 }  // namespace
 
 // ---- Back-end control ----------------------------------------------------------------------------
@@ -443,10 +453,12 @@ bool WsNativeStart() {
   g.font = CreateFontA(16, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
   if (!g.font) g.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  SetConsoleCtrlHandler(ConsoleControl, TRUE);
   return true;
 }
 
 void WsNativeShutdown() {
+  SetConsoleCtrlHandler(ConsoleControl, FALSE);
   for (auto it = g.created.rbegin(); it != g.created.rend(); ++it)
     if (IsWindow(*it)) DestroyWindow(*it);
   for (const NativeClass& c : g.classes) UnregisterClassA(c.name.c_str(), g.instance);

@@ -5,6 +5,7 @@
 #   again while it runs (the action entries gray), cancel it; run action 6 and wait for its last
 #   dump; open and close the Program dialog; open the log viewer; choose Exit program. Then the exit
 #   status is 118, and the log file passes check_log.py and quadrel-report.exe reads its cycle lines.
+#   A second run ends on Ctrl+C with status 0 and a closed log.
 # Screenshots go to the artefact folder (default: gui-artefacts in the current folder).
 # Usage: gui_test.sh <quadrel.exe> <quadrel-report.exe> [artefact folder]
 set -eu
@@ -136,4 +137,28 @@ python3 "$here/check_log.py" "$log" "Action 4" "Action 6:" "SquareSSA =" "Calcul
 wine "$report" --csv "$log" >report.csv 2>report-err.txt || fail "quadrel-report.exe does not read the log"
 grep -q "^4,.*,Karatsuba," report.csv || fail "quadrel-report.exe finds no Karatsuba figure of action 4"
 cp "$log" "$artefacts/"
-echo "gui_test: menus, graying, dialog, viewer and exit (118) as they should be; screenshots in $artefacts"
+
+# Ctrl+C (SIGINT, which Wine turns into the console's Ctrl+C event) ends a second run as closing the
+# main window does: status 0, the log closed with its last line.
+mkdir second
+cd second
+(
+  status=0
+  wine "$exe" </dev/null >out.txt 2>err.txt || status=$?
+  echo "$status" >status.txt
+) &
+pid=$!
+wait_log "Quadrel Program Version 3.0" 60
+here_now=$(pwd -P)
+for p in $(pgrep -f "^$exe" || true); do  # the Windows process itself, named by its path
+  [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$here_now" ] && kill -INT "$p" 2>/dev/null || true
+done
+for _ in $(seq 30); do
+  [ -s status.txt ] && break
+  sleep 1
+done
+[ -s status.txt ] || fail "Ctrl+C did not end the program"
+pid=""
+[ "$(cat status.txt)" = 0 ] || fail "exit status $(cat status.txt) after Ctrl+C, not 0"
+python3 "$here/check_log.py" "$(log_file)" >/dev/null || fail "the log after Ctrl+C is not as it should be"
+echo "gui_test: menus, graying, dialog, viewer, exit (118) and Ctrl+C as they should be; screenshots in $artefacts"
