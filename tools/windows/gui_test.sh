@@ -119,6 +119,12 @@ keys F10 Right Right Down Down Return  # Program Log, Show Log
 sleep 1
 xdotool search --name "^Log info\$" >/dev/null 2>&1 || fail "the log viewer did not open"
 import -window root "$artefacts/5-log-viewer.png"
+# Page Down in the main window scrolls the viewer that was used last, a page at a time.
+keys Next Next
+import -window root "$artefacts/6-log-viewer-two-pages-down.png"
+changed=$(compare -metric AE "$artefacts/5-log-viewer.png" "$artefacts/6-log-viewer-two-pages-down.png" \
+  null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "Page Down did not scroll the log viewer"
 # The viewer opens beside the main window, which keeps the keys.
 
 keys F10 Down Up Return  # exit program
