@@ -17,6 +17,8 @@
 // in-memory templates (DLGTEMPLATE, 8-point "MS Sans Serif", the resource's dialog units) shown with
 // DialogBoxIndirectParamA. Text is drawn in a fixed-pitch font of 8 x 16 pixel cells.
 #include <windows.h>
+// After windows.h:
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,8 @@ struct NativeState {
   std::vector<HWND> created;  // creation order
   HWND main = nullptr;
   bool mainChosen = false;
+  HWND statusBar = nullptr;  // the main window's status bar, made with its first text
+  std::string statusText;
   std::vector<Handling> handling;
   MSG last{};  // the message last taken, whole
   WsMessage lastOurs{};
@@ -279,6 +283,7 @@ LRESULT CALLBACK Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   int64_t second = 0;
   const uint32_t ours = procedure ? ToOurs(window, message, wParam, lParam, &first, &second) : 0;
   if (message == WM_NCDESTROY) g.procedures.erase(window);
+  if (message == WM_SIZE && window == g.main && g.statusBar) SendMessageA(g.statusBar, WM_SIZE, 0, 0);
   if (!ours) return DefWindowProcA(window, message, wParam, lParam);
   g.handling.push_back({window, message, wParam, lParam, ours});
   const int64_t result = procedure(W(window), ours, first, second);
@@ -863,6 +868,25 @@ bool WsNativeGetScrollInfo(WsWindow window, WsScrollInfo* info) {
   }
   *info = WsScrollInfo{si.nMin, si.nMax, si.nPage, si.nPos, si.nTrackPos};
   return true;
+}
+
+// ---- The status line: a status bar at the bottom of the main window ---------------------------
+
+void WsNativeSetStatusText(const char* text, int length, bool drawNow) {
+  std::string line = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+  if (!g.main || !IsWindow(g.main)) return;
+  if (!g.statusBar) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    g.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g.main, nullptr,
+                                  g.instance, nullptr);
+    if (!g.statusBar) return;
+  } else if (line == g.statusText) {
+    return;
+  }
+  g.statusText = line;
+  SendMessageA(g.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(g.statusText.c_str()));
+  if (drawNow) UpdateWindow(g.statusBar);
 }
 
 // ---- The compositor ------------------------------------------------------------------------------

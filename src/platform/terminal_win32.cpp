@@ -10,3 +10,4 @@ void WsTerminalWait() {}
 void WsTerminalCheck() {}
 void WsTerminalShutdown() {}
 void PlatformRestoreTerminal() {}
+void WsTerminalDrawStatus() {}

@@ -68,7 +68,8 @@
   X(int32_t, SetScrollInfo, (WsWindow window, const WsScrollInfo* info, uint32_t mask, bool redraw),        \
     (window, info, mask, redraw))                                                                           \
   X(bool, GetScrollInfo, (WsWindow window, WsScrollInfo * info), (window, info))                            \
-  X(std::string, ComposeScreen, (), ())
+  X(std::string, ComposeScreen, (), ())                                                                     \
+  X(void, SetStatusText, (const char* text, int length, bool drawNow), (text, length, drawNow))
 
 #define QUADREL_WS_DECLARE(result, name, parameters, arguments) \
   result WsOwn##name parameters;                                \

@@ -52,6 +52,7 @@
 #define WsSetScrollInfo WsOwnSetScrollInfo
 #define WsGetScrollInfo WsOwnGetScrollInfo
 #define WsComposeScreen WsOwnComposeScreen
+#define WsSetStatusText WsOwnSetStatusText
 #define PlatformStart PlatformOwnStart
 #define PlatformShutdown PlatformOwnShutdown
 #define PlatformIsHeadless PlatformOwnIsHeadless

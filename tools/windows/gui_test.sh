@@ -25,11 +25,25 @@ artefacts=$(cd "$artefacts" && pwd)
 scratch=$(mktemp -d)
 cd "$scratch"
 pid=""
+# The Windows processes of this test: the program by its path, in a folder of the scratch folder.
+signal_ours() {
+  for p in $(pgrep -f "^$exe" || true); do
+    case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in
+      "$(cd "$scratch" && pwd -P)"*) kill "-$1" "$p" 2>/dev/null || true ;;
+    esac
+  done
+}
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$pid" ] && { signal_ours KILL; kill "$pid" 2>/dev/null || true; }
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+# A program started while the virtual desktop of an earlier run is still going away would join that
+# desktop on a display that is gone: wait until it has.
+for _ in $(seq 30); do
+  pgrep -f "explorer.exe /desktop" >/dev/null || break
+  sleep 1
+done
 
 fail() {
   echo "gui_test: $*"
@@ -155,10 +169,7 @@ cd second
 ) &
 pid=$!
 wait_log "Quadrel Program Version 3.0" 60
-here_now=$(pwd -P)
-for p in $(pgrep -f "^$exe" || true); do  # the Windows process itself, named by its path
-  [ "$(readlink "/proc/$p/cwd" 2>/dev/null)" = "$here_now" ] && kill -INT "$p" 2>/dev/null || true
-done
+signal_ours INT
 for _ in $(seq 30); do
   [ -s status.txt ] && break
   sleep 1
