@@ -3,7 +3,8 @@
 #   start quadrel.exe in a scratch folder (standard input is no pipe, so it opens its window), check
 #   the window title; open the Action menu (its entries black), run action 4 and open the menu
 #   again while it runs (the action entries gray), cancel it; run action 6 and wait for its last
-#   dump; open and close the Program dialog; open the log viewer; choose Exit program. Then the exit
+#   dump; open and close the Program dialog; open the log viewer and page it down; F1 (the help
+#   viewer); choose Exit program. The status bar shows the running action. Then the exit
 #   status is 118, and the log file passes check_log.py and quadrel-report.exe reads its cycle lines.
 #   A second run ends on Ctrl+C with status 0 and a closed log.
 # Screenshots go to the artefact folder (default: gui-artefacts in the current folder).
@@ -113,6 +114,10 @@ import -window root "$artefacts/2-action-menu-during-action-4.png"
   fail "the action entries are not gray while action 4 runs"
 [ "$(entry_pixels "$artefacts/2-action-menu-during-action-4.png" '#000000')" -eq 0 ] ||
   fail "an action entry is black while action 4 runs"
+# The status bar at the bottom of the main window says what runs.
+status_ink=$(convert "$artefacts/2-action-menu-during-action-4.png" -crop 600x14+2+752 +repage \
+  -format %c histogram:info:- | grep -ci '#000000' || true)
+[ "$status_ink" -gt 0 ] || fail "the status bar shows nothing while action 4 runs"
 keys Up Up Return  # cancel calculation
 sleep 1
 wait_log "Action 4" 60
@@ -139,6 +144,11 @@ import -window root "$artefacts/6-log-viewer-two-pages-down.png"
 changed=$(compare -metric AE "$artefacts/5-log-viewer.png" "$artefacts/6-log-viewer-two-pages-down.png" \
   null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "Page Down did not scroll the log viewer"
+# F1 opens the help on this program.
+keys F1
+sleep 1
+xdotool search --name "^Help Program / Programma\$" >/dev/null 2>&1 || fail "F1 did not open the program help"
+import -window root "$artefacts/7-help-viewer.png"
 # The viewer opens beside the main window, which keeps the keys.
 
 keys F10 Down Up Return  # exit program
