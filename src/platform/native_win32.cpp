@@ -270,6 +270,29 @@ const NativeClass* ClassOf(HWND window) {
   return nullptr;
 }
 
+// The keys that our window system gives every window, as the status line names them: F6 moves the
+// focus to the next of the program's shown windows, F4 closes the focused one unless it is the main
+// window. True when the key was one of them.
+bool WindowKey(HWND window, WPARAM key) {
+  if (Modifiers() != 0) return false;
+  if (key == VK_F4) {
+    if (window != g.main) PostMessageA(window, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (key != VK_F6) return false;
+  std::vector<HWND> shown;
+  for (HWND w : g.created)
+    if (IsWindow(w) && IsWindowVisible(w)) shown.push_back(w);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != window) continue;
+    HWND next = shown[(i + 1) % shown.size()];
+    SetActiveWindow(next);
+    SetFocus(next);
+    break;
+  }
+  return true;
+}
+
 LRESULT CALLBACK Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto it = g.procedures.find(window);
   WsWindowProc procedure = nullptr;
@@ -285,6 +308,7 @@ LRESULT CALLBACK Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   if (message == WM_NCDESTROY) g.procedures.erase(window);
   if (message == WM_SIZE && window == g.main && g.statusBar) SendMessageA(g.statusBar, WM_SIZE, 0, 0);
   if (!ours) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_KEYDOWN && WindowKey(window, wParam)) return 0;
   g.handling.push_back({window, message, wParam, lParam, ours});
   const int64_t result = procedure(W(window), ours, first, second);
   g.handling.pop_back();

@@ -149,6 +149,13 @@ keys F1
 sleep 1
 xdotool search --name "^Help Program / Programma\$" >/dev/null 2>&1 || fail "F1 did not open the program help"
 import -window root "$artefacts/7-help-viewer.png"
+# F6 moves the keys to the next window (the log viewer), F4 closes it; the main window takes the
+# keys again with F6.
+keys F6 F4
+sleep 1
+! xdotool search --name "^Log info\$" >/dev/null 2>&1 || fail "F6 and F4 did not close the log viewer"
+focus=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
+[ "$focus" = "Quadrel Program         " ] || keys F6
 # The viewer opens beside the main window, which keeps the keys.
 
 keys F10 Down Up Return  # exit program
