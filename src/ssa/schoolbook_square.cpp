@@ -3,6 +3,13 @@
 // of W words sums at most W products below 2^128, doubled). Each output word is written once, so the
 // product occupies exactly 2 * count limbs even when count is odd (the top 64-bit word of the square
 // of an odd-length number is zero and is not stored).
+//
+// The element sizes that the parameter tables reach run unrolled; on a processor with mulx, adcx and
+// adox the even ones run as straight-line assembly instead: the off-diagonal products once, then one
+// pass that doubles them and adds the diagonal.
+#include <cstring>
+
+#include "base/cpu_features.h"
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
 
@@ -57,7 +64,8 @@ inline void LoadWords(const uint32_t* a, uint64_t* words, uint32_t count) {
   words[n - 1] = count % 2 ? a[count - 1] : LoadLimbPair(a + count - 2);
 }
 
-// The element sizes of the inner level and of the small outer elements, with every loop unrolled.
+// The element sizes that the parameter tables reach, at the inner level and as small outer elements
+// (ModDW 3 and 4 have a form of their own, 128 and 256 are Karatsuba's), with every loop unrolled.
 template <uint32_t kCount>
 void SquareFixedCount(const uint32_t* a, uint32_t* t) {
   constexpr uint32_t kWords = (kCount + 1) / 2;
@@ -68,32 +76,122 @@ void SquareFixedCount(const uint32_t* a, uint32_t* t) {
   for (uint32_t w = 0; w < kCount; ++w) StoreLimbPair(t + 2 * w, Column(words, kWords, w, c0, c1, c2));
 }
 
-}  // namespace
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same square of W words with mulx, adcx and adox, straight-line: first the off-diagonal products
+// once, row i adding a_i * a_j (j > i) into t[i + j], the low halves on the carry flag against t and
+// the high halves on the overflow flag against the next low half; then one pass doubles t on the carry
+// flag and adds the diagonal squares a_k^2 on the overflow flag. t starts at zero. Only for W >= 2.
+template <uint32_t W>
+void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
+  std::memset(t, 0, 16 * W);
+  uint64_t lo, hi, previous, zero, t0, t1;
+  asm volatile(
+      ".set ssai, 0\n\t"
+      ".rept %c[W] - 1\n\t"
+      "movq ssai * 8(%[a]), %%rdx\n\t"
+      "xorl %k[zero], %k[zero]\n\t"  // clears CF and OF
+      "xorl %k[previous], %k[previous]\n\t"
+      ".set ssaj, ssai + 1\n\t"
+      ".rept %c[W] - 1 - ssai\n\t"
+      "mulx ssaj * 8(%[a]), %[lo], %[hi]\n\t"
+      "adcx (ssai + ssaj) * 8(%[t]), %[lo]\n\t"
+      "adox %[previous], %[lo]\n\t"
+      "movq %[lo], (ssai + ssaj) * 8(%[t])\n\t"
+      "movq %[hi], %[previous]\n\t"
+      ".set ssaj, ssaj + 1\n\t"
+      ".endr\n\t"
+      "adcx %[zero], %[previous]\n\t"
+      "adox %[zero], %[previous]\n\t"
+      "movq %[previous], (ssai + %c[W]) * 8(%[t])\n\t"
+      ".set ssai, ssai + 1\n\t"
+      ".endr\n\t"
+      "xorl %k[zero], %k[zero]\n\t"
+      ".set ssai, 0\n\t"
+      ".rept %c[W]\n\t"
+      "movq ssai * 8(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "movq (2 * ssai) * 8(%[t]), %[t0]\n\t"
+      "movq (2 * ssai + 1) * 8(%[t]), %[t1]\n\t"
+      "adcx %[t0], %[t0]\n\t"
+      "adcx %[t1], %[t1]\n\t"
+      "adox %[lo], %[t0]\n\t"
+      "adox %[hi], %[t1]\n\t"
+      "movq %[t0], (2 * ssai) * 8(%[t])\n\t"
+      "movq %[t1], (2 * ssai + 1) * 8(%[t])\n\t"
+      ".set ssai, ssai + 1\n\t"
+      ".endr"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [previous] "=&r"(previous), [zero] "=&r"(zero), [t0] "=&r"(t0),
+        [t1] "=&r"(t1)
+      : [a] "r"(a), [t] "r"(t), [W] "i"(W)
+      : "rdx", "cc", "memory");
+}
 
-void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
+// mulx, adcx and adox where the processor has them: known at compile time in a build for this machine,
+// asked once through CPUID in a portable one.
+const bool g_adx = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+#endif
+
+// A served count: even ones on mulx/adcx/adox where the processor has them (unless kPlain).
+template <uint32_t kCount, bool kPlain>
+void SquareServed(const uint32_t* a, uint32_t* t) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (!kPlain && kCount % 2 == 0) {
+    if (g_adx) return SquareFixedAdx<kCount / 2>(a, t);
+  }
+#endif
+  SquareFixedCount<kCount>(a, t);
+}
+
+template <bool kPlain>
+void SquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
   switch (count) {
-    case 12:
-      return SquareFixedCount<12>(a, t);
-    case 14:
-      return SquareFixedCount<14>(a, t);
-    case 18:
-      return SquareFixedCount<18>(a, t);
-    case 22:
-      return SquareFixedCount<22>(a, t);
-    case 26:
-      return SquareFixedCount<26>(a, t);
-    case 34:
-      return SquareFixedCount<34>(a, t);
-    case 36:
-      return SquareFixedCount<36>(a, t);
-    case 42:
-      return SquareFixedCount<42>(a, t);
-    case 51:
-      return SquareFixedCount<51>(a, t);
-    case 52:
-      return SquareFixedCount<52>(a, t);
-    case 55:
-      return SquareFixedCount<55>(a, t);
+#define SSA_SQUARE_COUNT(n) \
+  case n:                   \
+    return SquareServed<n, kPlain>(a, t);
+    SSA_SQUARE_COUNT(5)
+    SSA_SQUARE_COUNT(7)
+    SSA_SQUARE_COUNT(9)
+    SSA_SQUARE_COUNT(10)
+    SSA_SQUARE_COUNT(11)
+    SSA_SQUARE_COUNT(12)
+    SSA_SQUARE_COUNT(14)
+    SSA_SQUARE_COUNT(16)
+    SSA_SQUARE_COUNT(18)
+    SSA_SQUARE_COUNT(19)
+    SSA_SQUARE_COUNT(20)
+    SSA_SQUARE_COUNT(21)
+    SSA_SQUARE_COUNT(22)
+    SSA_SQUARE_COUNT(23)
+    SSA_SQUARE_COUNT(24)
+    SSA_SQUARE_COUNT(25)
+    SSA_SQUARE_COUNT(26)
+    SSA_SQUARE_COUNT(27)
+    SSA_SQUARE_COUNT(28)
+    SSA_SQUARE_COUNT(29)
+    SSA_SQUARE_COUNT(30)
+    SSA_SQUARE_COUNT(32)
+    SSA_SQUARE_COUNT(34)
+    SSA_SQUARE_COUNT(35)
+    SSA_SQUARE_COUNT(36)
+    SSA_SQUARE_COUNT(37)
+    SSA_SQUARE_COUNT(39)
+    SSA_SQUARE_COUNT(40)
+    SSA_SQUARE_COUNT(41)
+    SSA_SQUARE_COUNT(42)
+    SSA_SQUARE_COUNT(43)
+    SSA_SQUARE_COUNT(44)
+    SSA_SQUARE_COUNT(45)
+    SSA_SQUARE_COUNT(48)
+    SSA_SQUARE_COUNT(50)
+    SSA_SQUARE_COUNT(51)
+    SSA_SQUARE_COUNT(52)
+    SSA_SQUARE_COUNT(55)
+    SSA_SQUARE_COUNT(64)
+    SSA_SQUARE_COUNT(68)
+    SSA_SQUARE_COUNT(80)
+    SSA_SQUARE_COUNT(84)
+    SSA_SQUARE_COUNT(96)
+#undef SSA_SQUARE_COUNT
     default:
       break;
   }
@@ -125,4 +223,14 @@ void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
     c0 = (c0 >> 32) | (c1 << 32);
     c1 >>= 32;
   }
+}
+
+}  // namespace
+
+void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
+  SquareLimbs<false>(a, t, count);
+}
+
+void SchoolbookSquareLimbsPlain(const uint32_t* a, uint32_t* t, uint32_t count) {
+  SquareLimbs<true>(a, t, count);
 }

@@ -27,6 +27,9 @@ void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW);
 void MulPow2Wide(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW);
 // (a, b) <- (a + b, a - b) mod 2^n + 1.
 void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW);
+// The end of a butterfly of two plain values: a holds a + b mod 2^(32 modDW) with the carry out, b
+// holds a - b mod 2^(32 modDW) with the borrow out; the corrections and flags make both residues.
+void ButterflyCorrections(uint32_t* a, uint32_t* b, uint32_t modDW, uint8_t carry, uint8_t borrow);
 // e <- (low modDW limbs of t) - (high modDW limbs of t) mod 2^n + 1; t holds an exact product of two
 // values below 2^n + 1 in its 2 modDW limbs.
 void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW);
@@ -39,8 +42,10 @@ enum class SquareMethod : uint8_t {
 };
 // e <- e^2 mod 2^n + 1; t is a scratch element.
 void SquareElement(uint32_t* e, uint32_t* t, SquareMethod method, uint32_t modDW, uint32_t* work = nullptr);
-// t[0 .. 2 count) <- a[0 .. count)^2, on 64-bit words.
+// t[0 .. 2 count) <- a[0 .. count)^2, on 64-bit words; the even served counts on mulx/adcx/adox where
+// the processor has them. The Plain form never uses them (the path of a processor without them).
 void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count);
+void SchoolbookSquareLimbsPlain(const uint32_t* a, uint32_t* t, uint32_t count);
 
 // The transform sizes: D = 2^k residues of modDW limbs, root 2^g (g = 2n / D).
 struct TransformSizes {
