@@ -17,12 +17,16 @@ int DiskFileCreateNew(const char* path) {
   return file;
 }
 
+ptrdiff_t DiskFileSystemWrite(int file, const void* bytes, size_t count) {
+  return write(file, bytes, count);
+}
+
 size_t DiskFileWrite(int file, const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   size_t done = 0;
   while (done < count) {
     const ptrdiff_t written =
-        g_write ? g_write(file, p + done, count - done) : write(file, p + done, count - done);
+        g_write ? g_write(file, p + done, count - done) : DiskFileSystemWrite(file, p + done, count - done);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return done;
     if (written == 0) {

@@ -28,3 +28,6 @@ void DiskFileClose(int file);
 // contract: the number of bytes taken, or -1 with errno set). nullptr restores the system's.
 using DiskFileWriteCall = ptrdiff_t (*)(int file, const void* bytes, size_t count);
 void SetDiskFileWriteCall(DiskFileWriteCall call);
+// The system's own write of that contract (one call, interruptions retried by the caller), for a
+// seam that passes bytes on to the file.
+ptrdiff_t DiskFileSystemWrite(int file, const void* bytes, size_t count);

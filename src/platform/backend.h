@@ -37,6 +37,14 @@ int PlatformEndSignal();
 // the signal handler, so it may only do what is safe there (write(2) of bytes prepared earlier).
 using PlatformLastWords = void (*)();
 void PlatformSetLastWords(PlatformLastWords lastWords);
+#if defined(_WIN32)
+// Windows has no such signals: the console's Ctrl+C, Ctrl+Break and close events take their place
+// in both back-ends (the first closes the main window, the run ends with the status of a normal
+// end, and PlatformEndSignal stays 0). This is what a second event does, from the handler's own
+// thread: the main thread stopped, the last words, exit status STATUS_CONTROL_C_EXIT. It does not
+// return.
+[[noreturn]] void PlatformEndAtOnce();
+#endif
 // The program's cancellation poll calls this first each time it runs, before it looks at the queue.
 // It only counts down; a script event due at this poll is posted now, so the same poll's look sees it.
 void PlatformNotePoll();

@@ -410,10 +410,20 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
     }
     gBufferStart = gBufferEnd = 0;
 #ifdef _WIN32
-    // No self-pipe here: the console's Ctrl+C closes the main window through the queue. A piece
-    // ends at a line end, so a line is taken as soon as it has come.
-    if (std::fgets(gBuffer, sizeof gBuffer, script)) {
+    // No self-pipe here: a console event cancels the read that blocks (end_signals_win32.cpp). A
+    // piece ends at a line end, so a line is taken as soon as it has come.
+    WsScriptReadBegins();
+    if (WsEndSignalWaiting()) {
+      WsScriptReadEnds();
+      return Read::kSignal;
+    }
+    const bool got = std::fgets(gBuffer, sizeof gBuffer, script) != nullptr;
+    WsScriptReadEnds();
+    if (got) {
       gBufferEnd = std::strlen(gBuffer);
+    } else if (WsEndSignalWaiting()) {
+      std::clearerr(script);  // the cancelled read, not the script's end
+      return Read::kSignal;
     } else {
       gScriptEnded = true;
     }

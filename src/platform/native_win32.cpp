@@ -20,6 +20,7 @@
 // After windows.h:
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -458,8 +459,12 @@ bool IsLast(const WsMessage* message) {
 
 // Ctrl+C, Ctrl+Break or closing the console window end the run as closing the main window does:
 // the handler runs on a thread of its own and only posts the close message. For closing the
-// console the process has a few seconds before the system ends it, enough to close the log.
+// console the process has a few seconds before the system ends it, enough to close the log. A
+// second event ends the process at once, with the log's last line (PlatformEndAtOnce).
+std::atomic<int> g_consoleEvents{0};
+
 BOOL WINAPI ConsoleControl(DWORD event) {
+  if (g_consoleEvents.fetch_add(1) > 0) PlatformEndAtOnce();
   HWND main = g.main;
   if (!main || !PostMessageA(main, WM_CLOSE, 0, 0)) return FALSE;
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(4000);
@@ -482,6 +487,7 @@ bool WsNativeStart() {
   g.font = CreateFontA(16, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
   if (!g.font) g.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  g_consoleEvents = 0;
   SetConsoleCtrlHandler(ConsoleControl, TRUE);
   return true;
 }

@@ -206,3 +206,8 @@ void WsRemoveEndSignals();
 int WsEndSignalWakeFd();  // -1 when there is none
 bool WsEndSignalWaiting();
 void WsTakeEndSignal();
+#if defined(_WIN32)
+// Around a script read that may block: a console event meanwhile cancels the read to wake it.
+void WsScriptReadBegins();
+void WsScriptReadEnds();
+#endif

@@ -20,12 +20,19 @@ __attribute__((constructor(101))) void StopEarlyWhenMemoryRunsOut() {
 int main() {
   // Before anything is opened: a closed standard descriptor must not become the log file.
   if (!OpenClosedStandardStreams()) {
+#if defined(_WIN32)
+    static const char kText[] = "quadrel: a standard descriptor is closed and NUL cannot be opened.\n";
+#else
     static const char kText[] = "quadrel: a standard descriptor is closed and /dev/null cannot be opened.\n";
+#endif
     [[maybe_unused]] const ssize_t ignored = write(2, kText, sizeof kText - 1);
     return 3;
   }
   // A reader that went away is a write error to the writer, to the end of the program (the note on
-  // standard error after the run included), never a death by SIGPIPE.
+  // standard error after the run included), never a death by SIGPIPE. (Windows has no SIGPIPE: such
+  // a write fails there by itself.)
+#if !defined(_WIN32)
   signal(SIGPIPE, SIG_IGN);
+#endif
   return QuadrelMain(nullptr);
 }

@@ -241,7 +241,7 @@ ptrdiff_t FullingDisk(int file, const void* bytes, size_t count) {
   }
   const size_t taken = std::min(count, g_diskRoom);
   g_diskRoom -= taken;
-  return write(file, bytes, taken);
+  return DiskFileSystemWrite(file, bytes, taken);
 }
 
 // A line is on disk whole or not at all; once the disk log fails it is closed, the ring goes on and
@@ -296,7 +296,7 @@ ptrdiff_t WriteWithASignalInTheMiddle(int file, const void* bytes, size_t count)
   static bool half = false;
   half = !half;
   if (!half) WriteLastLogLineAtOnce();
-  return write(file, bytes, half ? count / 2 : count);
+  return DiskFileSystemWrite(file, bytes, half ? count / 2 : count);
 }
 
 // The last line for a second end signal is ready in advance: the language of the newest line, its
