@@ -30,6 +30,7 @@ void RunCleanups() {
 
 [[noreturn]] void OutOfMemory() {
   RunCleanups();
+  std::fflush(stderr);  // what a cleanup wrote goes first (the Windows C runtime buffers stderr)
   static const char kText[] = "quadrel: not enough memory for the program itself; it stops.\n";
   [[maybe_unused]] const ssize_t ignored = write(2, kText, sizeof kText - 1);
   _exit(3);
