@@ -9,6 +9,8 @@
 //   then 4 KaratsChunk       the gap that the scratch's upper half extends into
 //   then 5 KaratsChunk - ModDW - 1 words of work space: the Karatsuba core's work area, or the
 //                            inner level's table and elements
+// On more than one thread every extra thread squares elements and shifts twiddles in a block of its
+// own laid out as this area's tail from the scratch element on; the elements stay where they are.
 #include <cstring>
 
 #include "base/page_block.h"
@@ -16,6 +18,7 @@
 #include "ssa/carry64.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_internal.h"
+#include "ssa/ssa_threads.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 
@@ -59,6 +62,49 @@ void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset
   const uint32_t n = room < count ? static_cast<uint32_t>(room) : count;
   uint32_t* r = resultLimbs + offset;
   if (kt::Add(r, r, v, n) && n < room) IncrementLimbs(r + n, static_cast<uint32_t>(room - n));
+}
+
+// The pointwise stage: element i squared modulo 2^n + 1 with the thread's own scratch and work space.
+struct PointwiseJob {
+  uint32_t* area;
+  const uint32_t* table;
+  Pointwise method;
+  uint32_t modDW;
+  InnerParameters inner;
+  uint32_t D, perChunk;
+};
+
+void SquareOne(const PointwiseJob& job, uint32_t i, const SsaThreadSpace& space) {
+  uint32_t* e = job.area + job.table[i];
+  const uint32_t M = job.modDW;
+  switch (job.method) {
+    case Pointwise::Fixed:
+      SquareElement(e, space.scratch, SquareMethod::Fixed, M);
+      break;
+    case Pointwise::Karatsuba:
+      SquareElement(e, space.scratch, SquareMethod::Karatsuba, M, space.workSpace);
+      break;
+    case Pointwise::Inner:
+      NegacyclicSquare(e, space.scratch, M, job.inner, space.workSpace);
+      break;
+    case Pointwise::Schoolbook:
+      SquareElement(e, space.scratch, SquareMethod::Schoolbook, M);
+      break;
+  }
+}
+
+void PointwiseChunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
+  const auto& job = *static_cast<const PointwiseJob*>(context);
+  const uint32_t from = chunk * job.perChunk;
+  const uint32_t to = from + job.perChunk < job.D ? from + job.perChunk : job.D;
+  for (uint32_t i = from; i < to; ++i) SquareOne(job, i, space);
+}
+
+// Elements per chunk: some eight chunks per thread, so that uneven elements (flagged ones cost
+// nothing) even out.
+uint32_t ElementsPerChunk(uint32_t D, uint32_t threads) {
+  const uint32_t chunks = 8 * threads;
+  return D <= chunks ? 1 : (D + chunks - 1) / chunks;
 }
 
 }  // namespace
@@ -105,32 +151,26 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give.
   std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
 
+  SsaRunTeam run;
+  SsaFormTeam(&run, p, scratch, workSpace);
+  const SsaTeam* team = &run.team;
+
   const TransformSizes sizes{D, p.g, M};
-  uint32_t stop = ForwardTransform(area, table, sizes, true, true);
+  uint32_t stop = ForwardTransform(area, table, sizes, true, true, team);
   if (stop == 0) {
     CancellationPoll();
     stop = RunStatus;
   }
   if (stop == 0) {
-    for (uint32_t i = 0; i < D; ++i) {
-      uint32_t* e = area + table[i];
-      switch (method) {
-        case Pointwise::Fixed:
-          SquareElement(e, scratch, SquareMethod::Fixed, M);
-          break;
-        case Pointwise::Karatsuba:
-          SquareElement(e, scratch, SquareMethod::Karatsuba, M, workSpace);
-          break;
-        case Pointwise::Inner:
-          NegacyclicSquare(e, scratch, M, inner, workSpace);
-          break;
-        case Pointwise::Schoolbook:
-          SquareElement(e, scratch, SquareMethod::Schoolbook, M);
-          break;
-      }
+    const PointwiseJob job{area, table, method, M, inner, D, ElementsPerChunk(D, team->count)};
+    if (team->count > 1) {
+      SsaRunChunks(*team, (D + job.perChunk - 1) / job.perChunk, 0, PointwiseChunk, &job);
+    } else {
+      for (uint32_t i = 0; i < D; ++i) SquareOne(job, i, team->space[0]);
     }
-    stop = InverseTransform(area, table, sizes, true);
+    stop = InverseTransform(area, table, sizes, true, team);
   }
+  SsaDisbandTeam(&run);
   if (stop != 0) {
     PageBlockFree(area);
     *status = stop;

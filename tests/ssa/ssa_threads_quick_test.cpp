@@ -1,0 +1,175 @@
+// SsaSquare on several threads, small sizes (this program also runs under ThreadSanitizer): exact
+// squares for uneven thread counts on every pointwise path, the inner level included, with cache
+// blocks made small so that the transforms are shared out too; the polls as on one thread, and a
+// cancel at any of them giving the same status with every block given back; refused thread blocks;
+// a broken shift invariant met on a worker reported by the main thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/process_words.h"
+#include "square_harness.h"
+#include "ssa/ssa_internal.h"
+#include "ssa/ssa_threads.h"
+
+namespace {
+
+using namespace ssatest;
+
+constexpr uint32_t kThreadCounts[] = {2, 3, 7, 16};
+
+struct SsaThreads : ::testing::Test {
+  uint64_t seed = qtest::TestSeed();
+  std::mt19937_64 rng{seed};
+  void SetUp() override { SetTransformGroupBytes(4096); }  // groups of a few elements: many chunks
+  void TearDown() override {
+    SsaSetThreads(1);
+    SsaGiveBackThreadSpace();
+    SetTransformGroupBytes(0);
+    SetCancellationPoll(nullptr);
+    SetPageBlockRefusalHook(nullptr);
+    RunStatus = 0;
+  }
+};
+
+TEST_F(SsaThreads, ExactOnEveryPointwisePath) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  struct Case {
+    uint32_t L, kSel;
+    Input kind;
+  };
+  // Schoolbook, fixed, Karatsuba core and the inner level (ModDW 320, 512, 800 and a forced inner k).
+  const Case cases[] = {
+      {1, 0, Input::AllOnes},          {129, 0, Input::AllOnes},         {1'000, 0, Input::Random},
+      {100, 3, Input::Random},         {20'000, 0, Input::ZeroElements}, {100'000, 0, Input::Random},
+      {129'024, 7, Input::Random},     {260'096, 7, Input::AllOnes},     {325'632, 7, Input::Random},
+      {522'240, 0x27, Input::AllOnes}, {817'152, 7, Input::Random},
+  };
+  for (uint32_t threads : kThreadCounts) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    SsaSetThreads(threads);
+    for (const Case& c : cases) SquareMatchesGmp(c.L, c.kind, c.kSel, rng);
+  }
+}
+
+// The inner level's elements shared out with the cache blocks as they are built (no seam).
+TEST_F(SsaThreads, InnerLevelWithTheBuiltInBlocks) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  SetTransformGroupBytes(0);
+  for (uint32_t threads : {3u, 16u}) {
+    SsaSetThreads(threads);
+    SquareMatchesGmp(391'168, Input::Random, 7, rng);     // ModDW 384
+    SquareMatchesGmp(1'046'528, Input::AllOnes, 7, rng);  // ModDW 1,024
+  }
+}
+
+uint32_t g_polls = 0, g_cancelAt = 0, g_cancelWith = 10;
+void CountingPoll(uint32_t*, uint32_t* runStatus) {
+  if (++g_polls == g_cancelAt) *runStatus = g_cancelWith;
+}
+
+// As many polls as on one thread; a cancel at the k-th stops the run there with its status.
+TEST_F(SsaThreads, PollsAndCancellationAsOnOneThread) {
+  const uint32_t L = 20'000;  // with the seam's small blocks, many groups in every sweep
+  const SsaParameters p = ChooseSsaParameters(L, 0);
+  const uint32_t perTransform = p.D / 2 * p.k;
+  auto input = qtest::MakeField((L + 31) / 32);
+  for (uint32_t i = 1; i <= input[0]; ++i) input[i] = 0x9E37'79B9u * i;
+  auto result = qtest::MakeField(2 * input[0]);
+  SetCancellationPoll(CountingPoll);
+  const uint32_t cancels[] = {1,
+                              2,
+                              perTransform / 3,
+                              perTransform,
+                              perTransform + 1,
+                              perTransform + 2,
+                              perTransform + 77,
+                              2 * perTransform + 1};
+  for (uint32_t threads : {1u, 2u, 3u, 7u, 16u}) {
+    SsaSetThreads(threads);
+    g_polls = 0;
+    g_cancelAt = 0;
+    RunStatus = 0;
+    uint32_t status = 99;
+    SsaSquare(&status, result.data(), input.data(), 0);
+    EXPECT_EQ(status, 0u) << threads << " threads";
+    EXPECT_EQ(g_polls, 2 * perTransform + 1) << threads << " threads";
+    for (uint32_t at : cancels) {
+      g_polls = 0;
+      g_cancelAt = at;
+      g_cancelWith = at % 2 ? 10 : 9;
+      RunStatus = 0;
+      SsaSquare(&status, result.data(), input.data(), 0);
+      EXPECT_EQ(status, g_cancelWith) << threads << " threads, cancelled at poll " << at;
+      EXPECT_EQ(g_polls, at) << threads << " threads, cancelled at poll " << at;
+      EXPECT_EQ(PageBlocksOutstanding(), 0u) << threads << " threads, cancelled at poll " << at;
+    }
+  }
+}
+
+// Refuses every block of the thread-space size after the first `g_grant` of them.
+size_t g_threadBlockBytes = 0;
+uint32_t g_grant = 0;
+bool RefuseThreadBlocks(size_t bytes) {
+  if (bytes != g_threadBlockBytes) return false;
+  if (g_grant == 0) return true;
+  --g_grant;
+  return false;
+}
+
+TEST_F(SsaThreads, RefusedThreadBlocksMeanFewerThreads) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const uint32_t L = 100'000;
+  const uint32_t words = SsaThreadSpaceWords(L, 0);
+  g_threadBlockBytes = size_t{words} * 4;
+  SetPageBlockRefusalHook(RefuseThreadBlocks);
+  SsaSetThreads(7);
+  for (uint32_t granted : {0u, 1u, 4u}) {
+    g_grant = granted;
+    EXPECT_EQ(SsaTakeThreadSpace(words), 1 + granted);
+    EXPECT_EQ(PageBlocksOutstanding(), granted);
+    g_grant = 0;  // the run itself takes nothing more: it uses the action's blocks
+    SquareMatchesGmp(L, Input::Random, 0, rng);
+    SsaGiveBackThreadSpace();
+    EXPECT_EQ(PageBlocksOutstanding(), 0u);
+    // Without the action's blocks the run takes its own; refused, it runs on fewer threads.
+    g_grant = granted;
+    SquareMatchesGmp(L, Input::AllOnes, 0, rng);
+  }
+}
+
+// A chunk that meets the broken shift invariant on a worker; the main thread's chunk waits until
+// a worker has met it.
+std::atomic<bool> g_workerShifted{false};
+uint32_t* g_mainScratch = nullptr;
+void BadShiftChunk(const void*, uint32_t, const SsaThreadSpace& space) {
+  if (space.scratch == g_mainScratch) {
+    for (int i = 0; i < 20'000 && !g_workerShifted.load(); ++i) std::this_thread::yield();
+    return;
+  }
+  uint32_t e[4] = {3, 1, 2, 3};
+  MulPow2(e, 97, space.scratch, 3);  // beyond n = 96
+  g_workerShifted.store(true);
+}
+
+void RunBadShiftStage() {
+  SsaSetThreads(4);
+  static uint32_t scratch[4][16];
+  SsaTeam team{};
+  team.count = 1 + SsaWorkersFor(4);
+  for (uint32_t t = 0; t < team.count; ++t) team.space[t] = {scratch[t], scratch[t] + 8};
+  g_mainScratch = scratch[0];
+  SsaRunChunks(team, team.count, 0, BadShiftChunk, nullptr);
+}
+
+TEST(SsaThreadsDeathTest, ShiftFaultOnAWorkerStopsTheProgram) {
+  EXPECT_EXIT(
+      {
+        RunBadShiftStage();
+        std::exit(0);  // not reached: the fault stops the program
+      },
+      ::testing::ExitedWithCode(3), "MulPow2 shift beyond the element size");
+}
+
+}  // namespace
