@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run build test test-build test-asan bench clean format
+.PHONY: all run build test test-build test-asan test-tsan bench clean format
 
 all: build
 
@@ -14,9 +14,10 @@ build:
 run: build
 	./build/quadrel
 
-# Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
-# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-build test-asan
+# Three test builds: the ordinary one (assertions on, guard pages after every page block), the
+# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the SSA
+# routine's threaded tests (small sizes) under ThreadSanitizer.
+test: test-build test-asan test-tsan
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
@@ -28,6 +29,11 @@ test-asan:
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
 	$(CMAKE) --build build-bench -j $(JOBS)
@@ -37,4 +43,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-bench
+	rm -rf build build-test build-asan build-tsan build-bench
