@@ -39,6 +39,7 @@ void OptimalKAction(const uint32_t* schedule) {
   LogWriter(60, 0);  // "Input random generated via PRNG"
   LogWriter(94, 0);  // "Test SSA with optimal value of k & Sel"
   LogWriter(SeparatorMessage, 0);
+  BeginSsaThreads(schedule);
 
   for (; *schedule != 0; ++schedule) {
     InputBits = *schedule;
@@ -66,6 +67,7 @@ void OptimalKAction(const uint32_t* schedule) {
     }
   }
   LogWriter(SeparatorMessage, 0);  // the closing separator
+  EndSsaThreads();
 }
 
 void Action5() {

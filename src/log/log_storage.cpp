@@ -21,7 +21,6 @@
 
 namespace {
 
-
 bool g_memoryRequested = false;
 bool g_diskRequested = false;
 uint8_t* g_area = nullptr;  // non-null: the memory area is obtained and memory logging is on

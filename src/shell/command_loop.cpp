@@ -8,8 +8,8 @@
 #include "actions/actions.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 WsMessage LastMessage{};
 

@@ -7,9 +7,9 @@
 
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 #include "ssa/demo/demo.h"
 
 bool DiskLogChosen = false;

@@ -50,6 +50,11 @@ int ProgramEntry();
 // The opening log lines, the command loop, then the end of logging.
 void StartupSequence();
 
+// Reads the options: -t / --threads N (N 1 to 256 or "all") sets the SSA routine's thread count;
+// --help and --version write to out and end the program with 0; anything else gets one line on err
+// and ends it with 64. Returns true when the program is to run; else *exitCode is its exit code.
+bool ReadCommandLine(int argc, char** argv, FILE* out, FILE* err, int* exitCode);
+
 // Starts the window system with options (nullptr: from standard input), runs the program and shuts
 // the window system down. In a headless run every stored log line is echoed as UTF-8 to
 // options->output (standard output when that is null). Returns the process exit code.

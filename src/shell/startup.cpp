@@ -6,9 +6,9 @@
 #include "base/fatal.h"
 #include "base/process_words.h"
 #include "log/log.h"
-#include "shell/viewers/viewers.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "shell/viewers/viewers.h"
 
 namespace {
 

@@ -13,6 +13,11 @@ void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
 uint32_t g_actionWords = 0;
 
+// Below this many words of elements a run costs less than waking the workers does (inputs of some
+// 500,000 bits); such runs stay on the calling thread.
+constexpr uint64_t kTeamMinimumWords = 1u << 16;
+uint64_t g_teamMinimumWords = kTeamMinimumWords;
+
 uint32_t WordsOf(const SsaParameters& p) {
   return 9 * p.KaratsChunk;
 }
@@ -51,13 +56,17 @@ void SsaGiveBackThreadSpace() {
   g_actionWords = 0;
 }
 
+void SetSsaTeamMinimumWords(uint64_t words) {
+  g_teamMinimumWords = words == UINT64_MAX ? kTeamMinimumWords : words;
+}
+
 void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace) {
   run->ownCount = 0;
   SsaTeam& team = run->team;
   team.count = 1;
   team.space[0] = {scratch, workSpace};
   const uint32_t threads = SsaThreads();
-  if (threads <= 1) return;
+  if (threads <= 1 || uint64_t{p.D} * (p.ModDW + 1) < g_teamMinimumWords) return;
   const uint32_t words = WordsOf(p);
   if (g_actionCount > 0 && g_actionWords >= words) {
     // The action's blocks, as many as the pool has threads for.

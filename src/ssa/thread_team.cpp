@@ -4,8 +4,10 @@
 // its polls, when the stage polls), and every thread of the team, the main one included, claims the
 // next handed-out chunk by raising `next` and counts it in `done` when it is finished. `limit` is the
 // end of the hand-out: `count`, or the chunks handed out when a poll reported a cancellation. The
-// main thread leaves the stage when every handed-out chunk is done and every worker has left it, so
-// the job on its stack outlives every access to it.
+// main thread leaves the stage when every handed-out chunk is done and every worker that joined has
+// left it, so
+// the job on its stack outlives every access to it. A worker joins the job under the pool's mutex,
+// so one that wakes after the job has ended no longer finds it.
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -37,6 +39,7 @@ struct Pool {
   std::mutex mutex;
   std::condition_variable wake;
   uint64_t generation = 0;
+  std::atomic<uint64_t> published{0};  // generation, for the spinning workers
   Job* job = nullptr;
   uint32_t jobWorkers = 0;  // workers 1 .. jobWorkers take part in the job
   uint32_t started = 0;
@@ -108,18 +111,29 @@ void WorkOn(Job& job, uint32_t thread) {
   }
 }
 
+// Between the stages of one square a worker spins a little before it sleeps: the next stage follows
+// within microseconds, and waking a sleeping thread costs more.
+constexpr uint32_t kSpinsBeforeSleep = 2000;
+
 void* WorkerMain(void* argument) {
   const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
   t_onWorker = true;
   Pool& pool = ThePool();
   uint64_t seen = 0;
   for (;;) {
+    for (uint32_t i = 0; i < kSpinsBeforeSleep && pool.published.load(std::memory_order_relaxed) == seen; ++i)
+      Pause();
     Job* job = nullptr;
     {
       std::unique_lock<std::mutex> lock(pool.mutex);
       pool.wake.wait(lock, [&] { return pool.generation != seen; });
       seen = pool.generation;
-      if (index <= pool.jobWorkers) job = pool.job;
+      // A worker that comes after the job has ended finds none; the main thread waits only for those
+      // that joined it.
+      if (index <= pool.jobWorkers && pool.job) {
+        job = pool.job;
+        job->active.fetch_add(1, std::memory_order_relaxed);
+      }
     }
     if (!job) continue;
     WorkOn(*job, index);
@@ -174,7 +188,6 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
   job.team = &team;
   job.limit.store(count, std::memory_order_relaxed);
   const uint32_t workers = team.count - 1;
-  job.active.store(workers, std::memory_order_relaxed);
   if (pollsPerChunk == 0) job.handed.store(count, std::memory_order_relaxed);
   Pool& pool = ThePool();
   if (workers > 0) {
@@ -182,7 +195,7 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
       std::lock_guard<std::mutex> lock(pool.mutex);
       pool.job = &job;
       pool.jobWorkers = workers;
-      ++pool.generation;
+      pool.published.store(++pool.generation, std::memory_order_relaxed);
     }
     pool.wake.notify_all();
   }
@@ -215,11 +228,13 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
     }
   }
   while (job.done.load(std::memory_order_acquire) < handed) backoff.Wait();
-  while (job.active.load(std::memory_order_acquire) != 0) backoff.Wait();
   if (workers > 0) {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.job = nullptr;
-    pool.jobWorkers = 0;
+    {
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      pool.job = nullptr;
+      pool.jobWorkers = 0;
+    }
+    while (job.active.load(std::memory_order_acquire) != 0) backoff.Wait();
   }
 
   if (g_faulted.load(std::memory_order_acquire)) ReportShiftFault(g_faultShift, g_faultSize, g_faultWide);

@@ -34,11 +34,18 @@ struct Sweep {
   uint32_t stages;      // r
 };
 
-// Stages per sweep: the most that fit kGroupBytes, spread evenly over as few sweeps as that needs.
-uint32_t StagesPerSweep(uint32_t k, uint32_t modDW) {
+// Stages per sweep: the most that fit kGroupBytes, and on a team few enough to leave some four groups
+// a thread, spread evenly over as few sweeps as that needs.
+uint32_t StagesPerSweep(uint32_t k, uint32_t modDW, uint32_t threads) {
   const uint64_t elementBytes = 4 * (uint64_t{modDW} + 1);
+  uint32_t most = k;
+  if (threads > 1) {
+    uint32_t spare = 0;  // log2 of the groups wanted, rounded up
+    while ((1u << spare) < 4 * threads) ++spare;
+    most = k > spare ? k - spare : 1;
+  }
   uint32_t fit = 1;
-  while (fit < k && (uint64_t{2} << fit) * elementBytes <= g_groupBytes) ++fit;
+  while (fit < most && (uint64_t{2} << fit) * elementBytes <= g_groupBytes) ++fit;
   const uint32_t sweeps = (k + fit - 1) / fit;
   return (k + sweeps - 1) / sweeps;
 }
@@ -98,7 +105,7 @@ void GroupChunk(const void* job, uint32_t group, const SsaThreadSpace& space) {
 uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
   uint32_t k = 0;
   while ((1u << k) < p.D) ++k;
-  const uint32_t perSweep = StagesPerSweep(k, p.modDW);
+  const uint32_t perSweep = StagesPerSweep(k, p.modDW, team ? team->count : 1);
   uint32_t* scratch = p.area + p.table[p.D];
   for (uint32_t first = 0; first < k; first += perSweep) {
     p.sweep = {first, k - first < perSweep ? k - first : perSweep};

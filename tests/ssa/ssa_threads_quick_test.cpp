@@ -22,11 +22,16 @@ constexpr uint32_t kThreadCounts[] = {2, 3, 7, 16};
 struct SsaThreads : ::testing::Test {
   uint64_t seed = qtest::TestSeed();
   std::mt19937_64 rng{seed};
-  void SetUp() override { SetTransformGroupBytes(4096); }  // groups of a few elements: many chunks
+  // Teams at every size, and groups of a few elements: many chunks.
+  void SetUp() override {
+    SetSsaTeamMinimumWords(0);
+    SetTransformGroupBytes(4096);
+  }
   void TearDown() override {
     SsaSetThreads(1);
     SsaGiveBackThreadSpace();
     SetTransformGroupBytes(0);
+    SetSsaTeamMinimumWords(UINT64_MAX);
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
     RunStatus = 0;
