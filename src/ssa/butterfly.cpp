@@ -8,6 +8,7 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/limb_passes.h"
 
 namespace {
 
@@ -89,13 +90,13 @@ inline void Copy(uint32_t* dst, const uint32_t* src, uint32_t modDW) {
 
 // e holds the plain value x: e <- x - 1, MinFlag when it reaches 0.
 inline void MinusOne(uint32_t* e, uint32_t modDW) {
-  DecrementLimbs(e + 1, modDW);
+  limbs::SubSmall(e + 1, modDW, 1);
   e[0] = LimbsAreZero(e + 1, modDW) ? (modDW | SsaMinFlag) : modDW;
 }
 
 // e holds the plain value x: e <- x + 1, MaxFlag on a carry out of the top.
 inline void PlusOne(uint32_t* e, uint32_t modDW) {
-  e[0] = IncrementLimbs(e + 1, modDW) ? (modDW | SsaMaxFlag) : modDW;
+  e[0] = limbs::AddSmall(e + 1, modDW, 1) ? (modDW | SsaMaxFlag) : modDW;
 }
 
 inline void SetZero(uint32_t* e, uint32_t modDW) {
@@ -117,7 +118,7 @@ inline void AfterAddCarry(uint32_t* a, uint32_t modDW) {
     a[0] = modDW | (wasZero ? SsaMaxFlag : SsaMinFlag);
     return;
   }
-  DecrementLimbs(x, modDW);
+  limbs::SubSmall(x, modDW, 1);
 }
 
 }  // namespace

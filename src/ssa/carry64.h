@@ -19,23 +19,8 @@ inline uint8_t SubBorrow32(uint8_t c, uint32_t a, uint32_t b, uint32_t* out) {
   return static_cast<uint8_t>(d >> 63);
 }
 
-// Additions and subtractions of whole limb runs are the Zel library's passes: kt::Add and kt::Sub
-// (zel/limb_passes.h).
-
-// Adds 1 at limb 0 of a count-limb number, stopping at the first limb that takes it; returns the
-// carry out of the top.
-inline uint8_t IncrementLimbs(uint32_t* r, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    if (++r[i] != 0) return 0;
-  return 1;
-}
-
-// Subtracts 1 at limb 0, stopping at the first limb that gives it; returns the borrow out of the top.
-inline uint8_t DecrementLimbs(uint32_t* r, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    if (r[i]-- != 0) return 0;
-  return 1;
-}
+// Additions and subtractions of whole limb runs, and the carry and borrow runs that stop at the first
+// limb taking them (limbs::AddSmall, limbs::SubSmall), are the Zel library's passes (zel/limb_passes.h).
 
 inline bool LimbsAreZero(const uint32_t* r, uint32_t count) {
   uint32_t i = 0;

@@ -15,6 +15,7 @@
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
+#include "zel/limb_passes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ inline uint8_t NegateInPlace(uint32_t* x, uint32_t count) {
 
 // After a borrow out of the top: add 2^n + 1, which is 1 at limb 0; a carry out means 2^n.
 inline void FinishNegative(uint32_t* e, uint32_t modDW) {
-  if (IncrementLimbs(e + 1, modDW)) e[0] = modDW | SsaMaxFlag;
+  if (limbs::AddSmall(e + 1, modDW, 1)) e[0] = modDW | SsaMaxFlag;
 }
 
 // The value 2^n (= -1) times 2^c for 0 < c < n: 2^n + 1 - 2^c.
@@ -85,7 +86,7 @@ void MaxTimesPow2(uint32_t* e, uint32_t c, uint32_t modDW) {
   // limbs 0 .. q-1 are 0 already (MaxFlag keeps its limbs 0)
   x[q] = static_cast<uint32_t>(0 - (uint64_t{1} << r));
   for (uint32_t i = q + 1; i < modDW; ++i) x[i] = 0xFFFF'FFFFu;
-  IncrementLimbs(x, modDW);  // limb 0 is 0 or has bit 0 clear: no carry
+  limbs::AddSmall(x, modDW, 1);  // limb 0 is 0 or has bit 0 clear: no carry
 }
 
 // e <- 2^n + 1 - x for a plain x (x = 1 gives 2^n).
@@ -161,7 +162,7 @@ void ShiftSubtractWords(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t mod
     uint64_t d;
     borrow = SubBorrow64(borrow, loLow, Word(H, q), &d);
     SetWord(x, q, d);
-    if (borrow) borrow = DecrementLimbs(x + 2 * (q + 1), 2 * (W - q - 1));
+    if (borrow) borrow = limbs::SubSmall(x + 2 * (q + 1), 2 * (W - q - 1), 1);
   } else {
     for (uint32_t w = 0; w < q; ++w) SetWord(x, w, Word(H, w));
     uint64_t d;
@@ -208,7 +209,7 @@ void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
   // 0 - hi below limb q, then limb q: T[0] - T[N] - borrow
   uint8_t borrow = NegateShifted(x, S, modDW - q, q, r, 0);
   borrow = SubBorrow32(borrow, ShiftedLimb(S, 0, r), ShiftedLimb(S, modDW, r), x + q);
-  if (borrow) borrow = DecrementLimbs(x + q + 1, modDW - q - 1);
+  if (borrow) borrow = limbs::SubSmall(x + q + 1, modDW - q - 1, 1);
   if (borrow) FinishNegative(e, modDW);
 }
 

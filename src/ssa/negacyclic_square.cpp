@@ -22,12 +22,12 @@ namespace {
 
 // Adds count limbs of v into sum at limb offset, carrying upwards within total limbs.
 inline void AddAt(uint32_t* sum, uint32_t total, uint32_t offset, const uint32_t* v, uint32_t count) {
-  uint8_t carry = kt::Add(sum + offset, sum + offset, v, count);
-  if (carry) IncrementLimbs(sum + offset + count, total - offset - count);
+  uint8_t carry = limbs::Add(sum + offset, sum + offset, v, count);
+  if (carry) limbs::AddSmall(sum + offset + count, total - offset - count, 1);
 }
 
 inline void SubtractOneAt(uint32_t* sum, uint32_t total, uint32_t offset) {
-  DecrementLimbs(sum + offset, total - offset);
+  limbs::SubSmall(sum + offset, total - offset, 1);
 }
 
 }  // namespace

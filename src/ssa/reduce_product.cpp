@@ -10,8 +10,8 @@ void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW) {
   const uint32_t* hi = lo + modDW;
   uint32_t* x = e + 1;
   e[0] = modDW;
-  if (kt::Sub(x, lo, hi, modDW)) {
-    if (IncrementLimbs(x, modDW)) e[0] = modDW | SsaMaxFlag;
+  if (limbs::Sub(x, lo, hi, modDW)) {
+    if (limbs::AddSmall(x, modDW, 1)) e[0] = modDW | SsaMaxFlag;
   } else if (LimbsAreZero(x, modDW)) {
     e[0] = modDW | SsaMinFlag;
   }

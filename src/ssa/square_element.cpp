@@ -6,7 +6,7 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 

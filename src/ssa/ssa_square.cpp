@@ -61,7 +61,7 @@ void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset
   const uint64_t room = resultLength - offset;
   const uint32_t n = room < count ? static_cast<uint32_t>(room) : count;
   uint32_t* r = resultLimbs + offset;
-  if (kt::Add(r, r, v, n) && n < room) IncrementLimbs(r + n, static_cast<uint32_t>(room - n));
+  if (limbs::Add(r, r, v, n) && n < room) limbs::AddSmall(r + n, static_cast<uint32_t>(room - n), 1);
 }
 
 // The steps that treat every element on its own: loading, the pointwise square, the division by D.

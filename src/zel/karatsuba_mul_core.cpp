@@ -21,13 +21,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "base/process_words.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 
+using kw::Cancelled;
+using kw::kRegisterLevels;
 using kw::Recompose;
 using kw::Words;
 using kw::Words2;
@@ -108,15 +109,6 @@ template <int K>
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
-inline bool Cancelled(uint32_t h) {
-  if (h < 4096) return false;
-  if (h == 4096) CancellationPoll();
-  return RunStatus != 0;
-}
-
-// Levels up to this size run in registers (no work area).
-constexpr uint32_t kRegisterLevels = 32;
-
 // pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
 [[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t n, uint32_t pos,
                                 uint32_t markerA, uint32_t markerB) {
@@ -151,21 +143,21 @@ void MulRec(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t* w, uint
   uint32_t* sub = w + 4 * h;
   MulRec(a, b, r, sub, h, pos, markerA, markerB);                  // r[0, n) = a0·b0
   MulRec(a + h, b + h, r + n, sub, h, pos + h, markerA, markerB);  // r[n, 2n) = a1·b1
-  const uint32_t ca = kt::Add(x, a, a + h, h);
-  const uint32_t cb = kt::Add(y, b, b + h, h);
+  const uint32_t ca = limbs::Add(x, a, a + h, h);
+  const uint32_t cb = limbs::Add(y, b, b + h, h);
   MulRec(x, y, xy, sub, h, 0, TopMarkerNone, TopMarkerNone);
   // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h)
   uint32_t e = ca & cb;  // digit of weight B^(2h) above xy
   if (ca && cb) {
-    e += kt::AddAdd(xy + h, x, y, h);
+    e += limbs::AddAdd(xy + h, x, y, h);
   } else if (cb) {
-    e += kt::Add(xy + h, xy + h, x, h);
+    e += limbs::Add(xy + h, xy + h, x, h);
   } else if (ca) {
-    e += kt::Add(xy + h, xy + h, y, h);
+    e += limbs::Add(xy + h, xy + h, y, h);
   }
-  e -= kt::SubSub(xy, r, r + n, n);  // take off a0·b0 and a1·b1
-  const uint32_t carry = kt::Add(r + h, r + h, xy, n);
-  kt::AddSmall(r + 3 * h, h, e + carry);
+  e -= limbs::SubSub(xy, r, r + n, n);  // take off a0·b0 and a1·b1
+  const uint32_t carry = limbs::Add(r + h, r + h, xy, n);
+  limbs::AddSmall(r + 3 * h, h, e + carry);
 }
 
 }  // namespace

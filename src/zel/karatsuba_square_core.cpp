@@ -21,13 +21,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "base/process_words.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 
+using kw::Cancelled;
+using kw::kRegisterLevels;
 using kw::Recompose;
 using kw::Words;
 using kw::Words2;
@@ -110,16 +111,6 @@ template <int K>
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
-// Stops a large block when the shell asks for it: a poll at half-size 4096, a read above.
-inline bool Cancelled(uint32_t h) {
-  if (h < 4096) return false;
-  if (h == 4096) CancellationPoll();
-  return RunStatus != 0;
-}
-
-// Levels up to this size run in registers (no work area).
-constexpr uint32_t kRegisterLevels = 32;
-
 // pos is the position of a[0] in the operand array that the marker refers to.
 [[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t n, uint32_t pos,
                                    uint32_t marker) {
@@ -155,15 +146,15 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t
   SquareRec(a + h, r + n, w + 3 * h, h, pos + h, marker);  // r[n, 2n) = a1²
   uint32_t* x = w;                                         // h limbs: a0 + a1 (mod B^h)
   uint32_t* x2 = w + h;  // 2h limbs: x², then (a0 + a1)² − a0² − a1²
-  const uint32_t c = kt::Add(x, a, a + h, h);
+  const uint32_t c = limbs::Add(x, a, a + h, h);
   // the sum square works above x2, one half further up when c = 1
   SquareRec(x, x2, w + (c ? 4 : 3) * h, h, 0, TopMarkerNone);
-  uint32_t e = 0;                              // digit of weight B^(2h) above x2
-  if (c) e = 1 + kt::AddAdd(x2 + h, x, x, h);  // (x + B^h)² = x² + 2x·B^h + B^(2h)
-  e -= kt::SubSub(x2, r, r + n, n);            // take off a0² and a1²
+  uint32_t e = 0;                                 // digit of weight B^(2h) above x2
+  if (c) e = 1 + limbs::AddAdd(x2 + h, x, x, h);  // (x + B^h)² = x² + 2x·B^h + B^(2h)
+  e -= limbs::SubSub(x2, r, r + n, n);            // take off a0² and a1²
   // r += 2·a0·a1·B^h
-  const uint32_t carry = kt::Add(r + h, r + h, x2, n);
-  kt::AddSmall(r + 3 * h, h, e + carry);
+  const uint32_t carry = limbs::Add(r + h, r + h, x2, n);
+  limbs::AddSmall(r + 3 * h, h, e + carry);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 #include "zel/zel.h"
 
-namespace kt {
-
 // Writes the status; true, with *bits = b, when the entry goes on to square.
 inline bool SquareEntryChecks(uint32_t* status, uint32_t* result, uint32_t* operand, uint64_t* bits) {
   *status = 4;
@@ -27,5 +25,3 @@ inline bool SquareEntryChecks(uint32_t* status, uint32_t* result, uint32_t* oper
   *bits = b;
   return true;
 }
-
-}  // namespace kt

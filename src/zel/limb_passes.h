@@ -16,13 +16,13 @@
 #include "zel/limbs64.h"
 #include "zel/word64.h"
 
-namespace kt {
+namespace limbs {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
 // One carry chain over `words` 64-bit words (two limbs each) in a loop whose counters leave the carry
 // flag alone (lea, dec, jrcxz): the compiler's own add-with-carry loops round-trip every word
 // through the stack. `op` is adc or sbb.
-#define KT_CARRY_CHAIN(op)                                                                              \
+#define LIMBS_CARRY_CHAIN(op)                                                                           \
   uint64_t flag = 0, t;                                                                                 \
   size_t single = words & 3, blocks = words >> 2;                                                       \
   asm volatile(                                                                                         \
@@ -59,12 +59,12 @@ namespace kt {
   return static_cast<uint32_t>(flag)
 
 inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  KT_CARRY_CHAIN("adcq");
+  LIMBS_CARRY_CHAIN("adcq");
 }
 inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  KT_CARRY_CHAIN("sbbq");
+  LIMBS_CARRY_CHAIN("sbbq");
 }
-#undef KT_CARRY_CHAIN
+#undef LIMBS_CARRY_CHAIN
 #else
 inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
   uint8_t c = 0;
@@ -90,21 +90,21 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
 // for each operand (adcx for x, adox for y). A subtraction adds the complement with an initial carry
 // of 1. `words` >= 1.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__ADX__) && !defined(QUADREL_PORTABLE_PASSES)
-#define KT_DUAL_WORD(off, notx, noty) \
-  "movq " off                         \
-  "(%[d]), %[t]\n\t"                  \
-  "movq " off "(%[x]), %[u]\n\t" notx \
-  "adcxq %[u], %[t]\n\t"              \
-  "movq " off "(%[y]), %[u]\n\t" noty \
-  "adoxq %[u], %[t]\n\t"              \
+#define LIMBS_DUAL_WORD(off, notx, noty) \
+  "movq " off                            \
+  "(%[d]), %[t]\n\t"                     \
+  "movq " off "(%[x]), %[u]\n\t" notx    \
+  "adcxq %[u], %[t]\n\t"                 \
+  "movq " off "(%[y]), %[u]\n\t" noty    \
+  "adoxq %[u], %[t]\n\t"                 \
   "movq %[t], " off "(%[d])\n\t"
-#define KT_DUAL_CHAIN(init, notx, noty)                                                                     \
+#define LIMBS_DUAL_CHAIN(init, notx, noty)                                                                  \
   uint64_t cf, of, t, u, rcx;                                                                               \
   const size_t single = words & 3, blocks = words >> 2;                                                     \
   asm volatile(init                                                                                       \
                "movq %[single], %%rcx\n\t"                                                                \
                "jrcxz 3f\n"                                                                               \
-               "1:\n\t" KT_DUAL_WORD("0", notx, noty)                                                     \
+               "1:\n\t" LIMBS_DUAL_WORD("0", notx, noty)                                                     \
                "leaq 8(%[x]), %[x]\n\tleaq 8(%[y]), %[y]\n\tleaq 8(%[d]), %[d]\n\t"                       \
                "leaq -1(%%rcx), %%rcx\n\t"                                                                \
                "jrcxz 3f\n\t"                                                                             \
@@ -115,8 +115,8 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
                "jmp 4f\n"                                                                                 \
                "5:\n\t"                                                                                   \
                "jmp 2f\n"                                                                                 \
-               "4:\n\t" KT_DUAL_WORD("0", notx, noty) KT_DUAL_WORD("8", notx, noty)                       \
-                   KT_DUAL_WORD("16", notx, noty) KT_DUAL_WORD("24", notx, noty)                          \
+               "4:\n\t" LIMBS_DUAL_WORD("0", notx, noty) LIMBS_DUAL_WORD("8", notx, noty)                       \
+                   LIMBS_DUAL_WORD("16", notx, noty) LIMBS_DUAL_WORD("24", notx, noty)                          \
                "leaq 32(%[x]), %[x]\n\tleaq 32(%[y]), %[y]\n\tleaq 32(%[d]), %[d]\n\t"                    \
                "leaq -1(%%rcx), %%rcx\n\t"                                                                \
                "jrcxz 2f\n\t"                                                                             \
@@ -132,22 +132,22 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
 
 // d <- d + x + y over `words` words; returns the carries out of the top (0, 1 or 2).
 inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  KT_DUAL_CHAIN("xorl %k[t], %k[t]\n\t", "", "")
+  LIMBS_DUAL_CHAIN("xorl %k[t], %k[t]\n\t", "", "")
   return static_cast<uint32_t>(cf + of);
 }
 // d <- d - x - y over `words` words; returns the borrows out of the top (0, 1 or 2).
 inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  KT_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\tstc\n\t", "notq %[u]\n\t",
-                "notq %[u]\n\t")
+  LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\tstc\n\t", "notq %[u]\n\t",
+                   "notq %[u]\n\t")
   return static_cast<uint32_t>(2 - cf - of);
 }
 // d <- d + x - y over `words` words; returns the net carry out of the top (-1, 0 or 1).
 inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  KT_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\t", "", "notq %[u]\n\t")
+  LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\t", "", "notq %[u]\n\t")
   return static_cast<int32_t>(cf + of) - 1;
 }
-#undef KT_DUAL_CHAIN
-#undef KT_DUAL_WORD
+#undef LIMBS_DUAL_CHAIN
+#undef LIMBS_DUAL_WORD
 #else
 inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
   return AddWords(d, d, x, words) + AddWords(d, d, y, words);
@@ -273,21 +273,6 @@ inline uint32_t AddFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
   return c;
 }
 
-// d <- d + (x AND mask) over N limbs, mask all zeros or all ones: a conditional addition without a
-// branch (the half-sum carries of the small levels are random, so a branch on them is mispredicted).
-template <size_t N>
-inline uint32_t AddMaskedFixed(uint32_t* d, const uint32_t* x, uint64_t mask) {
-  static_assert(N % 2 == 0);
-  uint8_t c = 0;
-#pragma GCC unroll 64
-  for (size_t i = 0; i < N; i += 2) {
-    uint64_t s;
-    c = AddCarry64(c, LoadLimbPair(d + i), LoadLimbPair(x + i) & mask, &s);
-    StoreLimbPair(d + i, s);
-  }
-  return c;
-}
-
 template <size_t N>
 inline uint32_t SubFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
   static_assert(N % 2 == 0);
@@ -301,4 +286,4 @@ inline uint32_t SubFixed(uint32_t* d, const uint32_t* x, const uint32_t* y) {
   return c;
 }
 
-}  // namespace kt
+}  // namespace limbs

@@ -11,34 +11,8 @@
 #include <cstring>
 
 #include "base/page_block.h"
+#include "zel/limb_passes.h"
 #include "zel/zel.h"
-
-namespace {
-
-// D >>= 1 across its len limbs.
-void ShiftRightOne(uint32_t* d, uint32_t len) {
-  for (uint32_t i = 0; i + 1 < len; ++i) d[i] = (d[i] >> 1) | (d[i + 1] << 31);
-  d[len - 1] >>= 1;
-}
-
-// 1 when d[0 .. len) <= w[0 .. len), compared from the top limb down.
-bool NotLarger(const uint32_t* d, const uint32_t* w, uint32_t len) {
-  for (uint32_t i = len; i > 0; --i)
-    if (d[i - 1] != w[i - 1]) return d[i - 1] < w[i - 1];
-  return true;
-}
-
-// w[0 .. len) -= d[0 .. len); no borrow leaves the window because d <= w.
-void SubtractWindow(uint32_t* w, const uint32_t* d, uint32_t len) {
-  uint32_t borrow = 0;
-  for (uint32_t i = 0; i < len; ++i) {
-    const uint64_t t = uint64_t{w[i]} - d[i] - borrow;
-    w[i] = static_cast<uint32_t>(t);
-    borrow = static_cast<uint32_t>(t >> 63);
-  }
-}
-
-}  // namespace
 
 void ZelMod(uint32_t* field, uint32_t* modulus) {
   if (ZelIsZero(modulus) || ZelIsZero(field)) return;
@@ -64,8 +38,9 @@ void ZelMod(uint32_t* field, uint32_t* modulus) {
     d[1] = 0;
     uint32_t* window = r + 1 + o;
     for (int step = 0; step < 32; ++step) {
-      ShiftRightOne(d + 1, lenD);
-      if (NotLarger(d + 1, window, lenD)) SubtractWindow(window, d + 1, lenD);
+      limbs::ShiftRight1(d + 1, d + 1, lenD, 0);
+      // no borrow leaves the window when D is not larger
+      if (limbs::Compare(d + 1, window, lenD) <= 0) limbs::Sub(window, window, d + 1, lenD);
     }
   }
 

@@ -21,16 +21,16 @@ void ZelAdd(uint32_t* destination, uint32_t* source) {
   const uint32_t n = ld < source[0] ? ld : source[0];
   uint32_t* d = destination + 1;
   // The paired walk; when the source ran out first, the carry runs on into the upper limbs.
-  uint32_t carry = kt::Add(d, d, source + 1, n);
-  if (carry) kt::AddSmall(d + n, ld - n, carry);
+  uint32_t carry = limbs::Add(d, d, source + 1, n);
+  if (carry) limbs::AddSmall(d + n, ld - n, carry);
 }
 
 void ZelSub(uint32_t* destination, uint32_t* source) {
   const uint32_t ld = destination[0];
   const uint32_t n = ld < source[0] ? ld : source[0];
   uint32_t* d = destination + 1;
-  uint32_t borrow = kt::Sub(d, d, source + 1, n);
-  if (borrow) kt::SubSmall(d + n, ld - n, borrow);
+  uint32_t borrow = limbs::Sub(d, d, source + 1, n);
+  if (borrow) limbs::SubSmall(d + n, ld - n, borrow);
 }
 
 void ZelIncrement(uint32_t* field) {

@@ -15,6 +15,7 @@
 #include "base/process_words.h"
 #include "zel/karatsuba_toom3_entry.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 uint64_t KaratsubaPaddedSize(uint64_t s) {
   uint64_t m = 4;
@@ -24,7 +25,7 @@ uint64_t KaratsubaPaddedSize(uint64_t s) {
 
 void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint64_t b = 0;
-  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
+  if (!SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = (b + 31) / 32;
   const uint64_t m = KaratsubaPaddedSize(s);
@@ -33,7 +34,7 @@ void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
     *status = 11;
     return;
   }
-  const size_t words = 8 * (static_cast<size_t>(m) + 1);
+  const size_t words = KaratsubaEntryBlockWords(m);
   auto* block = static_cast<uint32_t*>(PageBlockAlloc(words * sizeof(uint32_t)));
   if (block == nullptr) {
     *status = 11;

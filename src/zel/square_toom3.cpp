@@ -13,10 +13,11 @@
 #include "base/page_block.h"
 #include "zel/karatsuba_toom3_entry.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint64_t b = 0;
-  if (!kt::SquareEntryChecks(status, result, operand, &b)) return;
+  if (!SquareEntryChecks(status, result, operand, &b)) return;
 
   const uint64_t s = ((b + 7) / 8 + 3) / 4;  // limbs, through whole bytes
   const uint64_t t = Toom3PaddedSize(s);
@@ -25,7 +26,7 @@ void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand) {
     *status = 11;
     return;
   }
-  const size_t workWords = 3 * static_cast<size_t>(t) + 224;
+  const size_t workWords = Toom3EntryWorkWords(t);
   const size_t words = workWords + (2 * t + 1) + (t + 1);
   auto* block = static_cast<uint32_t*>(PageBlockAlloc(words * sizeof(uint32_t)));
   if (block == nullptr) {

@@ -29,7 +29,7 @@
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
 #include "zel/limb_passes.h"
-#include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 namespace {
 
@@ -60,12 +60,12 @@ void DivideExactBy3(uint32_t* x, size_t n) {
 
 // x[0 .. n) <- x / 2 with the sign kept (two's complement).
 void HalveSigned(uint32_t* x, size_t n) {
-  kt::ShiftRight1(x, x, n, x[n - 1] >> 31);
+  limbs::ShiftRight1(x, x, n, x[n - 1] >> 31);
 }
 
 void Negate(uint32_t* x, size_t n) {
   for (size_t i = 0; i < n; ++i) x[i] = ~x[i];
-  kt::AddSmall(x, n, 1);
+  limbs::AddSmall(x, n, 1);
 }
 
 // r[0 .. 6m) <- a², m = 32.
@@ -79,48 +79,48 @@ void Bottom(const uint32_t* a, uint32_t* r, uint32_t* w) {
   KaratsubaSquareCore(a2, r + 4 * m, sub, m, TopMarkerNone);  // r[4m, 6m) = a2²
   // S = a0 + a1 + a2, its top digit in W[0]
   uint32_t* sum = w + 3 * m;
-  w[0] = kt::AddFixed<m>(sum, a0, a1);
-  w[0] += kt::AddFixed<m>(sum, sum, a2);
+  w[0] = limbs::AddFixed<m>(sum, a0, a1);
+  w[0] += limbs::AddFixed<m>(sum, sum, a2);
   KaratsubaSquareCore(sum, r + 2 * m, sub, m, TopMarkerNone);  // r[2m, 4m) = (S mod X)²
   // (S + c·X)² = S² + 2c·S·X + c²·X²: the excess digit above r[4m) collects c² and the carries.
   const uint32_t c = w[0];
   w[0] = 0;
   if (c == 1) {
-    w[0] += kt::AddAdd(r + 3 * m, sum, sum, m);
+    w[0] += limbs::AddAdd(r + 3 * m, sum, sum, m);
     w[0] += 1;
   } else if (c == 2) {
-    w[0] += kt::ShiftLeft(sum, sum, m, 2);
-    w[0] += kt::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
+    w[0] += limbs::ShiftLeft(sum, sum, m, 2);
+    w[0] += limbs::AddFixed<m>(r + 3 * m, r + 3 * m, sum);
     w[0] += 4;
   }
   // r[2m, 4m) + excess·X² = S² − a0² − a2² = a1² + 2a0a1 + 2a0a2 + 2a1a2
-  w[0] -= kt::SubSub(r + 2 * m, r, r + 4 * m, 2 * m);
-  kt::AddSmall(r + 4 * m, 2 * m, w[0]);
+  w[0] -= limbs::SubSub(r + 2 * m, r, r + 4 * m, 2 * m);
+  limbs::AddSmall(r + 4 * m, 2 * m, w[0]);
   // d = 2·a1 with its carry cd
   uint32_t* d = w + 3 * m;
-  const uint32_t cd = kt::ShiftLeft(d, a1, m, 1);
+  const uint32_t cd = limbs::ShiftLeft(d, a1, m, 1);
   uint32_t* p = w;  // 2m + 1 limbs: P, and its top limb when cd = 1
   // P = a0·(d + cd·X): add at r[m], take off at r[2m]
   KaratsubaMulCore(a0, d, p, sub, m, TopMarkerNone, TopMarkerNone);
-  p[2 * m] = cd ? kt::AddFixed<m>(p + m, p + m, a0) : 0;
-  kt::AddSmall(r + 3 * m, 3 * m, kt::AddFixed<2 * m>(r + m, r + m, p) + p[2 * m]);
-  kt::SubSmall(r + 4 * m, 2 * m, kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
+  p[2 * m] = cd ? limbs::AddFixed<m>(p + m, p + m, a0) : 0;
+  limbs::AddSmall(r + 3 * m, 3 * m, limbs::AddFixed<2 * m>(r + m, r + m, p) + p[2 * m]);
+  limbs::SubSmall(r + 4 * m, 2 * m, limbs::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
   // P = a2·(d + cd·X): take off at r[2m], add at r[3m]
   KaratsubaMulCore(a2, d, p, sub, m, TopMarkerNone, TopMarkerNone);
-  p[2 * m] = cd ? kt::AddFixed<m>(p + m, p + m, a2) : 0;
-  kt::SubSmall(r + 4 * m, 2 * m, kt::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
-  kt::AddSmall(r + 5 * m, m, kt::AddFixed<2 * m>(r + 3 * m, r + 3 * m, p) + p[2 * m]);
+  p[2 * m] = cd ? limbs::AddFixed<m>(p + m, p + m, a2) : 0;
+  limbs::SubSmall(r + 4 * m, 2 * m, limbs::SubFixed<2 * m>(r + 2 * m, r + 2 * m, p) + p[2 * m]);
+  limbs::AddSmall(r + 5 * m, m, limbs::AddFixed<2 * m>(r + 3 * m, r + 3 * m, p) + p[2 * m]);
 }
 
 // x ≥ y for x of m + 1 limbs and y of m limbs; ties count as not smaller.
 bool NotSmaller(const uint32_t* x, const uint32_t* y, uint32_t m) {
-  return x[m] != 0 || kt::Compare(x, y, m) >= 0;
+  return x[m] != 0 || limbs::Compare(x, y, m) >= 0;
 }
 
 // pos is the position of a[0] in the operand array that the marker refers to.
 void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t pos, uint32_t marker) {
   if (pos > marker) {
-    kt::Zero(r, 2 * size_t{t});
+    limbs::Zero(r, 2 * size_t{t});
     return;
   }
   const uint32_t m = t / 3;
@@ -140,27 +140,27 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   uint32_t* x = r;          // m + 1 limbs
 
   // e = a0 + a2 in r[2m, 3m], a(1) = e + a1 in r[0, m]
-  e[m] = kt::Add(e, a0, a2, m);
-  x[m] = e[m] + kt::Add(x, e, a1, m);
+  e[m] = limbs::Add(e, a0, a2, m);
+  x[m] = e[m] + limbs::Add(x, e, a1, m);
   // v1 = (x + c·X)², formed where its copy is kept
   SquareRec(x, v1, sub, m, 0, TopMarkerNone);
   v1[2 * m] = 0;
   const uint32_t c1top = x[m];
   if (c1top >= 1) {  // 2x·X + X²
-    v1[2 * m] += kt::AddAdd(v1 + m, x, x, m);
+    v1[2 * m] += limbs::AddAdd(v1 + m, x, x, m);
     v1[2 * m] += 1;
   }
   if (c1top == 2) {  // up to 4x·X + 4·X²
-    v1[2 * m] += kt::AddAdd(v1 + m, x, x, m);
+    v1[2 * m] += limbs::AddAdd(v1 + m, x, x, m);
     v1[2 * m] += 3;
   }
 
   // |a(−1)| = |e − a1| in r[0, m]
   const bool eNotSmaller = NotSmaller(e, a1, m);
   if (eNotSmaller) {
-    x[m] = e[m] - kt::Sub(x, e, a1, m);
+    x[m] = e[m] - limbs::Sub(x, e, a1, m);
   } else {
-    kt::Sub(x, a1, e, m);
+    limbs::Sub(x, a1, e, m);
     x[m] = 0;
   }
 
@@ -168,25 +168,25 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   uint32_t* f = e;
   bool haveF = true;
   if (eNotSmaller) {
-    f[m] = x[m] + kt::Add(f, x, a2, m);  // f = 2·(e − a1 + a2)
-    kt::ShiftLeft(f, f, m + 1, 1);
-  } else if (kt::Compare(x, a2, m) >= 0) {  // u = a1 − e ≥ a2: |a(−2)| = 2·(u − a2) + a0
-    kt::Sub(f, x, a2, m);
+    f[m] = x[m] + limbs::Add(f, x, a2, m);  // f = 2·(e − a1 + a2)
+    limbs::ShiftLeft(f, f, m + 1, 1);
+  } else if (limbs::Compare(x, a2, m) >= 0) {  // u = a1 − e ≥ a2: |a(−2)| = 2·(u − a2) + a0
+    limbs::Sub(f, x, a2, m);
     f[m] = 0;
-    kt::ShiftLeft(f, f, m + 1, 1);
-    f[m] += kt::Add(f, f, a0, m);
+    limbs::ShiftLeft(f, f, m + 1, 1);
+    f[m] += limbs::Add(f, f, a0, m);
     haveF = false;
   } else {  // u < a2: f = 2·(a2 − u)
-    kt::Sub(f, a2, x, m);
+    limbs::Sub(f, a2, x, m);
     f[m] = 0;
-    kt::ShiftLeft(f, f, m + 1, 1);
+    limbs::ShiftLeft(f, f, m + 1, 1);
   }
   if (haveF) {
     if (NotSmaller(f, a0, m)) {
-      f[m] -= kt::Sub(f, f, a0, m);
+      f[m] -= limbs::Sub(f, f, a0, m);
     } else {
-      kt::Copy(r + 4 * m, f, m);
-      kt::Sub(f, a0, r + 4 * m, m);
+      limbs::Copy(r + 4 * m, f, m);
+      limbs::Sub(f, a0, r + 4 * m, m);
       f[m] = 0;
     }
   }
@@ -198,25 +198,25 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   f[m] = 0;
   switch (c2top) {
     case 1:
-      kt::ShiftLeft(f, f, m + 1, 1);
-      kt::Add(v2 + m, v2 + m, f, m + 1);
+      limbs::ShiftLeft(f, f, m + 1, 1);
+      limbs::Add(v2 + m, v2 + m, f, m + 1);
       v2[2 * m] += 1;
       break;
     case 2:
-      kt::ShiftLeft(f, f, m + 1, 2);
-      kt::Add(v2 + m, v2 + m, f, m + 1);
+      limbs::ShiftLeft(f, f, m + 1, 2);
+      limbs::Add(v2 + m, v2 + m, f, m + 1);
       v2[2 * m] += 4;
       break;
     case 3:
-      kt::ShiftLeft(f, f, m + 1, 1);
-      kt::Add(v2 + m, v2 + m, f, m + 1);
-      kt::ShiftLeft(f, f, m + 1, 1);
-      kt::Add(v2 + m, v2 + m, f, m + 1);
+      limbs::ShiftLeft(f, f, m + 1, 1);
+      limbs::Add(v2 + m, v2 + m, f, m + 1);
+      limbs::ShiftLeft(f, f, m + 1, 1);
+      limbs::Add(v2 + m, v2 + m, f, m + 1);
       v2[2 * m] += 9;
       break;
     case 4:
-      kt::ShiftLeft(f, f, m + 1, 3);
-      kt::Add(v2 + m, v2 + m, f, m + 1);
+      limbs::ShiftLeft(f, f, m + 1, 3);
+      limbs::Add(v2 + m, v2 + m, f, m + 1);
       v2[2 * m] += 16;
       break;
     default:
@@ -224,11 +224,11 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   }
 
   // T = (v1 − vm2)/3, negative values in two's complement
-  if (kt::Compare(v1, v2, vn) >= 0) {
-    kt::Sub(v3, v1, v2, vn);
+  if (limbs::Compare(v1, v2, vn) >= 0) {
+    limbs::Sub(v3, v1, v2, vn);
     DivideExactBy3(v3, vn);
   } else {
-    kt::Sub(v3, v2, v1, vn);
+    limbs::Sub(v3, v2, v1, vn);
     DivideExactBy3(v3, vn);
     Negate(v3, vn);
   }
@@ -237,8 +237,8 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   SquareRec(x, v2, sub, m, 0, TopMarkerNone);
   v2[2 * m] = 0;
   if (x[m] == 1) {
-    x[m] += kt::ShiftLeft(x, x, m, 1);
-    kt::Add(v2 + m, v2 + m, x, m + 1);
+    x[m] += limbs::ShiftLeft(x, x, m, 1);
+    limbs::Add(v2 + m, v2 + m, x, m + 1);
   }
 
   // v0 and vinf in place; zero thirds are skipped through the marker
@@ -248,23 +248,23 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t t, uint32_t
   const uint32_t* vinf = r + 4 * m;
 
   // Interpolation modulo B^(2m+1)
-  kt::Sub(v1, v1, v2, vn);  // c1 + c3 = (v1 − vm1)/2
+  limbs::Sub(v1, v1, v2, vn);  // c1 + c3 = (v1 − vm1)/2
   HalveSigned(v1, vn);
-  v2[2 * m] -= kt::Sub(v2, v2, v0, 2 * m);  // vm1 − v0
-  kt::Add(v3, v3, v2, vn);                  // c3 − 2·vinf = (T + vm1 − v0)/2
+  v2[2 * m] -= limbs::Sub(v2, v2, v0, 2 * m);  // vm1 − v0
+  limbs::Add(v3, v3, v2, vn);                  // c3 − 2·vinf = (T + vm1 − v0)/2
   HalveSigned(v3, vn);
-  v3[2 * m] += kt::AddAdd(v3, vinf, vinf, 2 * m);  // c3
+  v3[2 * m] += limbs::AddAdd(v3, vinf, vinf, 2 * m);  // c3
   // c2 = vm1 − v0 + (c1 + c3) − vinf
-  v2[2 * m] += v1[2 * m] + static_cast<uint32_t>(kt::AddSub(v2, v1, vinf, 2 * m));
-  kt::Sub(v1, v1, v3, vn);  // c1
+  v2[2 * m] += v1[2 * m] + static_cast<uint32_t>(limbs::AddSub(v2, v1, vinf, 2 * m));
+  limbs::Sub(v1, v1, v3, vn);  // c1
 
   // r = v0 + c1·X + c2·X² + c3·X³ + vinf·X⁴
   // (r[2m, 4m) starts from zero, so c2 is copied there and its top limb added at r[4m])
   const size_t top = 6 * size_t{m};
-  kt::Copy(r + 2 * m, v2, 2 * m);
-  kt::AddSmall(r + 4 * m, 2 * m, v2[2 * m]);
-  kt::AddSmall(r + m + vn, top - m - vn, kt::Add(r + m, r + m, v1, vn));
-  kt::AddSmall(r + 3 * m + vn, top - 3 * m - vn, kt::Add(r + 3 * m, r + 3 * m, v3, vn));
+  limbs::Copy(r + 2 * m, v2, 2 * m);
+  limbs::AddSmall(r + 4 * m, 2 * m, v2[2 * m]);
+  limbs::AddSmall(r + m + vn, top - m - vn, limbs::Add(r + m, r + m, v1, vn));
+  limbs::AddSmall(r + 3 * m + vn, top - 3 * m - vn, limbs::Add(r + 3 * m, r + 3 * m, v3, vn));
 }
 
 }  // namespace

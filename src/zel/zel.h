@@ -72,33 +72,3 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand);
 // padded size 8192 limbs or more can be cancelled (9 for a quit, 10 otherwise).
 void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand);
 void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand);
-
-// Karatsuba and Toom-3 cores on bare limb blocks (no length words) --------------------------------------
-
-// The marker value that disables the skipping of zero blocks.
-constexpr uint32_t TopMarkerNone = 0xFFFFFFFFu;
-
-// r[0 .. 2n) <- a[0 .. n)^2; n a power of two >= 4; work holds 4n limbs (4n - 20 used for n >= 8).
-// Operand blocks that start strictly beyond topMarker are taken as zero and not computed; unless the
-// marker is TopMarkerNone the product block must be all zero on entry.
-void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarker);
-
-// r[0 .. 2n) <- a[0 .. n) * b[0 .. n); as the square core, work 4n limbs (4n - 16 used for n >= 8).
-void KaratsubaMulCore(uint32_t* a, uint32_t* b, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarkerA,
-                      uint32_t topMarkerB);
-
-// Work limbs the cores use at most for a block of n limbs: 4n - 20 (square) and 4n - 16 (multiply)
-// for n >= 8, none at n = 4.
-uint64_t KaratsubaSquareWorkLimbs(uint64_t n);
-uint64_t KaratsubaMulWorkLimbs(uint64_t n);
-// The Karatsuba entry's padded size for an operand of s significant limbs: the smallest power of two
-// strictly above s, at least 4.
-uint64_t KaratsubaPaddedSize(uint64_t s);
-
-// r[0 .. 2t) <- a[0 .. t)^2; t = 96 * 3^k; work as the Toom-3 entry lays it out.
-void Toom3SquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t t, uint32_t topMarker);
-
-// The Toom-3 entry's padded size for an operand of s limbs: the smallest t = 96 * 3^k with t >= s.
-uint64_t Toom3PaddedSize(uint64_t s);
-// Work limbs the Toom-3 core uses at most for a block of t limbs (the entry gives it 3t + 223).
-uint64_t Toom3WorkLimbs(uint64_t t);

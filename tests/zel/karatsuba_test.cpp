@@ -12,6 +12,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 using kttest::BlockMismatch;
 using kttest::BlockToMpz;
@@ -190,6 +191,13 @@ TEST(ZelSquareKaratsuba, SizesAroundPowersOfTwoMatchGmp) {
     qtest::Fill(a.data(), s, Pattern::AllOnes, rng);
     ExpectSquare(a, 2 * s);
   }
+}
+
+// The core works in the part of the entry's block above X, Y and Z's length word, for every padded size
+// up to the largest the entry allows (2^30).
+TEST(ZelSquareKaratsuba, CoreNeedFitsInTheEntrysBlock) {
+  for (uint64_t m = 4; m <= (uint64_t{1} << 30); m *= 2)
+    EXPECT_LE(KaratsubaSquareWorkLimbs(m), KaratsubaEntryCoreWorkLimbs(m)) << "m=" << m;
 }
 
 TEST(ZelSquareKaratsuba, PaddedSizeDoublesPowersOfTwo) {

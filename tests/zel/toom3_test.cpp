@@ -13,6 +13,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
+#include "zel/zel_cores.h"
 
 using kttest::BlockMismatch;
 using kttest::BlockToMpz;
@@ -146,6 +147,13 @@ TEST(Toom3SquareCore, MarkerSkipsZeroThirds) {
 TEST(ZelSquareToom3, PaddedSize) {
   const uint64_t cases[][2] = {{1, 96}, {96, 96}, {97, 288}, {288, 288}, {289, 864}};
   for (const auto& c : cases) EXPECT_EQ(Toom3PaddedSize(c[0]), c[1]) << "s=" << c[0];
+}
+
+// The core works in the entry's work area from its word 1 on, for every padded size whose square
+// still has a 32-bit length.
+TEST(ZelSquareToom3, CoreNeedFitsInTheEntrysWorkArea) {
+  for (uint64_t t = 96; 2 * t <= UINT32_MAX; t *= 3)
+    EXPECT_LE(Toom3WorkLimbs(t), Toom3EntryCoreWorkLimbs(t)) << "t=" << t;
 }
 
 // Every size up to 300 limbs, each into the shortest result field it may have and into one longer
