@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ssa/ssa.h"
@@ -54,15 +56,22 @@ void BM_SsaSquare(benchmark::State& state) {
   state.counters["ratio"] = bestOurs / bestGmp;
 }
 
+// The largest size takes about a minute and 2 GB, so it runs only with QUADREL_BENCH_HUGE=1.
+void RegisterSizes() {
+  auto* b = benchmark::RegisterBenchmark("BM_SsaSquare", BM_SsaSquare);
+  for (int64_t bits : {1'048'576, 8'388'608, 33'554'432, 134'217'728, 536'870'912}) b->Arg(bits);
+  const char* huge = std::getenv("QUADREL_BENCH_HUGE");
+  if (huge && std::string(huge) == "1") b->Arg(2'145'386'496);
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+}
+
 }  // namespace
 
-BENCHMARK(BM_SsaSquare)
-    ->Arg(1'048'576)
-    ->Arg(8'388'608)
-    ->Arg(33'554'432)
-    ->Arg(134'217'728)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterSizes();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

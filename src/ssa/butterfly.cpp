@@ -14,61 +14,58 @@ namespace {
 
 // x <- x + y and y <- x - y over 64-bit words, two carry chains in one pass. With ADX the sum runs
 // in the carry flag (adcx) and the difference in the overflow flag (adox), as x - y = ~(~x + y) with
-// the carry of ~x + y being the borrow of x - y; the loop counts with `loop`, which leaves both flags.
+// the carry of ~x + y being the borrow of x - y; the loop counts with lea and jrcxz, which leave both
+// flags.
 inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
 #if defined(__x86_64__) && defined(__ADX__)
-  // Two words a turn; an odd first word goes alone. The parity test comes before the flags are
-  // cleared, and nothing after that writes a flag except the two chains.
-  uint64_t u, v, t, pairs = words / 2;
-  const uint64_t odd = words & 1;
+  // Four words a turn after the first words % 4 alone. The count test comes before the flags are
+  // cleared, and nothing after that writes a flag except the two chains (lea and jrcxz leave them).
+  uint64_t u, v, t, blocks = words / 4;
+  uint64_t single = words % 4;
+#define SSA_BUTTERFLY_WORD(off) \
+  "mov " off                    \
+  "(%[x]), %[u]\n\t"            \
+  "mov " off                    \
+  "(%[y]), %[v]\n\t"            \
+  "mov %[u], %[t]\n\t"          \
+  "adcx %[v], %[t]\n\t"         \
+  "not %[u]\n\t"                \
+  "adox %[v], %[u]\n\t"         \
+  "not %[u]\n\t"                \
+  "mov %[t], " off              \
+  "(%[x])\n\t"                  \
+  "mov %[u], " off "(%[y])\n\t"
   asm volatile(
-      "test %[odd], %[odd]\n\t"
-      "jz 3f\n\t"
-      "xor %k[u], %k[u]\n\t"  // clears CF and OF
-      "mov (%[x]), %[u]\n\t"
-      "mov (%[y]), %[v]\n\t"
-      "mov %[u], %[t]\n\t"
-      "adcx %[v], %[t]\n\t"
-      "not %[u]\n\t"
-      "adox %[v], %[u]\n\t"
-      "not %[u]\n\t"
-      "mov %[t], (%[x])\n\t"
-      "mov %[u], (%[y])\n\t"
+      "xchg %[single], %%rcx\n\t"  // rcx: the single words first, then the blocks
+      "xor %k[u], %k[u]\n\t"       // clears CF and OF
+      "jrcxz 2f\n"
+      "1:\n\t" SSA_BUTTERFLY_WORD("0")
       "lea 8(%[x]), %[x]\n\t"
       "lea 8(%[y]), %[y]\n\t"
+      "lea -1(%%rcx), %%rcx\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "mov %[single], %%rcx\n\t"
       "jrcxz 5f\n\t"
-      "jmp 4f\n\t"
-      "3:\n\t"
-      "xor %k[u], %k[u]\n\t"
-      "4:\n\t"
-      "mov (%[x]), %[u]\n\t"
-      "mov (%[y]), %[v]\n\t"
-      "mov %[u], %[t]\n\t"
-      "adcx %[v], %[t]\n\t"
-      "not %[u]\n\t"
-      "adox %[v], %[u]\n\t"
-      "not %[u]\n\t"
-      "mov %[t], (%[x])\n\t"
-      "mov %[u], (%[y])\n\t"
-      "mov 8(%[x]), %[u]\n\t"
-      "mov 8(%[y]), %[v]\n\t"
-      "mov %[u], %[t]\n\t"
-      "adcx %[v], %[t]\n\t"
-      "not %[u]\n\t"
-      "adox %[v], %[u]\n\t"
-      "not %[u]\n\t"
-      "mov %[t], 8(%[x])\n\t"
-      "mov %[u], 8(%[y])\n\t"
-      "lea 16(%[x]), %[x]\n\t"
-      "lea 16(%[y]), %[y]\n\t"
-      "loop 4b\n\t"
+      "jmp 3f\n"
       "5:\n\t"
+      "jmp 4f\n"
+      "3:\n\t" SSA_BUTTERFLY_WORD("0") SSA_BUTTERFLY_WORD("8") SSA_BUTTERFLY_WORD("16")
+          SSA_BUTTERFLY_WORD("24")
+      "lea 32(%[x]), %[x]\n\t"
+      "lea 32(%[y]), %[y]\n\t"
+      "lea -1(%%rcx), %%rcx\n\t"
+      "jrcxz 4f\n\t"
+      "jmp 3b\n"
+      "4:\n\t"
       "setc %[c]\n\t"
       "seto %[b]\n\t"
-      : [x] "+r"(x), [y] "+r"(y), [n] "+c"(pairs), [u] "=&r"(u), [v] "=&r"(v), [t] "=&r"(t),
-        [c] "=&r"(*carry), [b] "=&r"(*borrow)
-      : [odd] "r"(odd)
+      : [x] "+r"(x), [y] "+r"(y), "+c"(blocks), [single] "+r"(single), [u] "=&r"(u), [v] "=&r"(v),
+        [t] "=&r"(t), [c] "=&r"(*carry), [b] "=&r"(*borrow)
+      :
       : "cc", "memory");
+#undef SSA_BUTTERFLY_WORD
 #else
   uint8_t c = 0, b = 0;
   for (uint64_t i = 0; i < 2 * words; i += 2) {
@@ -123,6 +120,16 @@ inline void AfterAddCarry(uint32_t* a, uint32_t modDW) {
 
 }  // namespace
 
+void ButterflyCorrections(uint32_t* a, uint32_t* b, uint32_t modDW, uint8_t carry, uint8_t borrow) {
+  a[0] = modDW;
+  b[0] = modDW;
+  if (carry) AfterAddCarry(a, modDW);
+  if (borrow)
+    PlusOne(b, modDW);
+  else if (LimbsAreZero(b + 1, modDW))  // a = b; any other difference shows in its first words
+    b[0] = modDW | SsaMinFlag;
+}
+
 void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
   const uint32_t fa = a[0] & (SsaMinFlag | SsaMaxFlag);
   const uint32_t fb = b[0] & (SsaMinFlag | SsaMaxFlag);
@@ -138,13 +145,7 @@ void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
       carry = AddCarry32(carry, u, v, x + i);
       borrow = SubBorrow32(borrow, u, v, y + i);
     }
-    a[0] = modDW;
-    b[0] = modDW;
-    if (carry) AfterAddCarry(a, modDW);
-    if (borrow)
-      PlusOne(b, modDW);
-    else if (LimbsAreZero(y, modDW))  // a = b; any other difference shows in its first words
-      b[0] = modDW | SsaMinFlag;
+    ButterflyCorrections(a, b, modDW, carry, borrow);
     return;
   }
 

@@ -12,9 +12,14 @@
 //
 // Inner area: D + 1 element offsets, then D elements of ModDW + 1 words, then the inner scratch
 // element (2 ModDW limbs).
+//
+// The inner element sizes that the parameter tables reach on 64-bit words run on the fixed-size
+// kernels (ssa/fixed_element.h): the same transforms, butterfly for butterfly and shift for shift, in
+// the same order, with the element of one run in a few kilobytes of L1.
 #include <cstring>
 
 #include "ssa/carry64.h"
+#include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
 #include "zel/limb_passes.h"
 
@@ -30,26 +35,57 @@ inline void SubtractOneAt(uint32_t* sum, uint32_t total, uint32_t offset) {
   limbs::SubSmall(sum + offset, total - offset, 1);
 }
 
-}  // namespace
-
-void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
-                      uint32_t* innerArea) {
-  const uint32_t header = e[0];
-  if (header & SsaMinFlag) return;
-  if (header & SsaMaxFlag) {
-    e[0] = outerModDW;
-    e[1] = 1;
-    return;
+// The element steps of the general sizes: the transforms and routines that the outer level uses.
+struct GeneralSteps {
+  uint32_t modDW;
+  uint32_t* scratch;
+  void MulPow2(uint32_t* e, uint32_t c) { ::MulPow2(e, c, scratch, modDW); }
+  void MulPow2Wide(uint32_t* e, uint32_t c) { ::MulPow2Wide(e, c, scratch, modDW); }
+  void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
+    ForwardTransform(area, table, sizes, false, false);
   }
+  void Inverse(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
+    InverseTransform(area, table, sizes, false);
+  }
+  void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, modDW); }
+};
+
+// The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
+// them (no polls at this level), each position one fused kernel.
+template <uint32_t W>
+struct FixedSteps {
+  using Kernels = ssafixed::FixedElement<W>;
+  uint32_t* scratch;
+  ssafixed::ShiftBuffer<W> buffer;
+  void MulPow2(uint32_t* e, uint32_t c) { Kernels::MulPow2(e, c, buffer, scratch); }
+  void MulPow2Wide(uint32_t* e, uint32_t c) { Kernels::MulPow2Wide(e, c, buffer, scratch); }
+  void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
+    const uint32_t D = sizes.D;
+    for (uint32_t s = D / 2; s >= 1; s /= 2)
+      for (uint32_t j = 0; j < s; ++j) {
+        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        for (uint32_t b = j; b < D; b += 2 * s)
+          Kernels::ButterflyThenShift(area + table[b], area + table[b + s], e, buffer, scratch);
+      }
+  }
+  void Inverse(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
+    const uint32_t D = sizes.D;
+    for (uint32_t s = 1; s <= D / 2; s *= 2)
+      for (uint32_t j = 0; j < s; ++j) {
+        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        for (uint32_t b = j; b < D; b += 2 * s)
+          Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
+      }
+  }
+  void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W); }
+};
+
+template <class Steps>
+void Negacyclic(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
+                uint32_t* innerArea, Steps& steps) {
   const uint32_t D = inner.D, p = inner.PieceDwords, innerModDW = inner.ModDW, t = inner.ThetaExp;
   const uint32_t innerN = inner.n;
-
-  // Table and elements, rebuilt for every outer element.
-  uint32_t* table = innerArea;
-  for (uint32_t i = 0; i <= D; ++i) table[i] = D + 1 + i * (innerModDW + 1);
-  uint32_t* innerScratch = innerArea + table[D];
-  innerScratch[0] = 2 * innerModDW;
-
+  const uint32_t* table = innerArea;
   // Split: element i holds limbs i p .. i p + p - 1 of e (a last piece may be shorter).
   const uint32_t* x = e + 1;
   for (uint32_t i = 0; i < D; ++i) {
@@ -62,22 +98,21 @@ void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, 
   }
 
   // Weight a_i by theta^i.
-  for (uint32_t i = 1; i < D; ++i) MulPow2(innerArea + table[i], i * t, innerScratch, innerModDW);
+  for (uint32_t i = 1; i < D; ++i) steps.MulPow2(innerArea + table[i], i * t);
 
   const TransformSizes sizes{D, inner.g, innerModDW};
-  ForwardTransform(innerArea, table, sizes, false, false);
-  for (uint32_t i = 0; i < D; ++i)
-    SquareElement(innerArea + table[i], innerScratch, SquareMethod::Schoolbook, innerModDW);
-  InverseTransform(innerArea, table, sizes, false);
+  steps.Forward(innerArea, table, sizes);
+  for (uint32_t i = 0; i < D; ++i) steps.Square(innerArea + table[i]);
+  steps.Inverse(innerArea, table, sizes);
 
   // Unweight and divide by D: position P (D stands for 0) times 2^(n - k + P t).
   for (uint32_t P = 1; P <= D; ++P) {
     const uint32_t c = (innerN - inner.k) + P * t;
     uint32_t* v = innerArea + table[P % D];
     if (c >= innerN)
-      MulPow2Wide(v, c, innerScratch, innerModDW);
+      steps.MulPow2Wide(v, c);
     else
-      MulPow2(v, c, innerScratch, innerModDW);
+      steps.MulPow2(v, c);
   }
 
   // Signed recomposition from the bias 2^N + 1, coefficient D - 1 down to 0.
@@ -105,4 +140,53 @@ void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, 
     }
   }
   ReduceProduct(e, outerScratch, outerModDW);
+}
+
+}  // namespace
+
+void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
+                      uint32_t* innerArea) {
+  const uint32_t header = e[0];
+  if (header & SsaMinFlag) return;
+  if (header & SsaMaxFlag) {
+    e[0] = outerModDW;
+    e[1] = 1;
+    return;
+  }
+  const uint32_t D = inner.D, innerModDW = inner.ModDW;
+  // Table and elements, rebuilt for every outer element.
+  uint32_t* table = innerArea;
+  for (uint32_t i = 0; i <= D; ++i) table[i] = D + 1 + i * (innerModDW + 1);
+  uint32_t* innerScratch = innerArea + table[D];
+  innerScratch[0] = 2 * innerModDW;
+
+  switch (innerModDW) {
+#define SSA_FIXED_INNER(W)                                                   \
+  case 2 * W: {                                                              \
+    FixedSteps<W> steps{innerScratch, {}};                                   \
+    return Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps); \
+  }
+    SSA_FIXED_INNER(6)
+    SSA_FIXED_INNER(7)
+    SSA_FIXED_INNER(9)
+    SSA_FIXED_INNER(10)
+    SSA_FIXED_INNER(11)
+    SSA_FIXED_INNER(12)
+    SSA_FIXED_INNER(13)
+    SSA_FIXED_INNER(14)
+    SSA_FIXED_INNER(15)
+    SSA_FIXED_INNER(17)
+    SSA_FIXED_INNER(18)
+    SSA_FIXED_INNER(21)
+    SSA_FIXED_INNER(22)
+    SSA_FIXED_INNER(25)
+    SSA_FIXED_INNER(26)
+    SSA_FIXED_INNER(34)
+    SSA_FIXED_INNER(42)
+#undef SSA_FIXED_INNER
+    default:
+      break;
+  }
+  GeneralSteps steps{innerModDW, innerScratch};
+  Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
 }

@@ -57,7 +57,8 @@ inline void LoadWords(const uint32_t* a, uint64_t* words, uint32_t count) {
   words[n - 1] = count % 2 ? a[count - 1] : LoadLimbPair(a + count - 2);
 }
 
-// The element sizes of the inner level and of the small outer elements, with every loop unrolled.
+// The element sizes that the parameter tables reach, at the inner level and as small outer elements
+// (ModDW 3 and 4 have a form of their own, 128 and 256 are Karatsuba's), with every loop unrolled.
 template <uint32_t kCount>
 void SquareFixedCount(const uint32_t* a, uint32_t* t) {
   constexpr uint32_t kWords = (kCount + 1) / 2;
@@ -72,28 +73,53 @@ void SquareFixedCount(const uint32_t* a, uint32_t* t) {
 
 void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
   switch (count) {
-    case 12:
-      return SquareFixedCount<12>(a, t);
-    case 14:
-      return SquareFixedCount<14>(a, t);
-    case 18:
-      return SquareFixedCount<18>(a, t);
-    case 22:
-      return SquareFixedCount<22>(a, t);
-    case 26:
-      return SquareFixedCount<26>(a, t);
-    case 34:
-      return SquareFixedCount<34>(a, t);
-    case 36:
-      return SquareFixedCount<36>(a, t);
-    case 42:
-      return SquareFixedCount<42>(a, t);
-    case 51:
-      return SquareFixedCount<51>(a, t);
-    case 52:
-      return SquareFixedCount<52>(a, t);
-    case 55:
-      return SquareFixedCount<55>(a, t);
+#define SSA_SQUARE_COUNT(n) \
+  case n:                   \
+    return SquareFixedCount<n>(a, t);
+    SSA_SQUARE_COUNT(5)
+    SSA_SQUARE_COUNT(7)
+    SSA_SQUARE_COUNT(9)
+    SSA_SQUARE_COUNT(10)
+    SSA_SQUARE_COUNT(11)
+    SSA_SQUARE_COUNT(12)
+    SSA_SQUARE_COUNT(14)
+    SSA_SQUARE_COUNT(16)
+    SSA_SQUARE_COUNT(18)
+    SSA_SQUARE_COUNT(19)
+    SSA_SQUARE_COUNT(20)
+    SSA_SQUARE_COUNT(21)
+    SSA_SQUARE_COUNT(22)
+    SSA_SQUARE_COUNT(23)
+    SSA_SQUARE_COUNT(24)
+    SSA_SQUARE_COUNT(25)
+    SSA_SQUARE_COUNT(26)
+    SSA_SQUARE_COUNT(27)
+    SSA_SQUARE_COUNT(28)
+    SSA_SQUARE_COUNT(29)
+    SSA_SQUARE_COUNT(30)
+    SSA_SQUARE_COUNT(32)
+    SSA_SQUARE_COUNT(34)
+    SSA_SQUARE_COUNT(35)
+    SSA_SQUARE_COUNT(36)
+    SSA_SQUARE_COUNT(37)
+    SSA_SQUARE_COUNT(39)
+    SSA_SQUARE_COUNT(40)
+    SSA_SQUARE_COUNT(41)
+    SSA_SQUARE_COUNT(42)
+    SSA_SQUARE_COUNT(43)
+    SSA_SQUARE_COUNT(44)
+    SSA_SQUARE_COUNT(45)
+    SSA_SQUARE_COUNT(48)
+    SSA_SQUARE_COUNT(50)
+    SSA_SQUARE_COUNT(51)
+    SSA_SQUARE_COUNT(52)
+    SSA_SQUARE_COUNT(55)
+    SSA_SQUARE_COUNT(64)
+    SSA_SQUARE_COUNT(68)
+    SSA_SQUARE_COUNT(80)
+    SSA_SQUARE_COUNT(84)
+    SSA_SQUARE_COUNT(96)
+#undef SSA_SQUARE_COUNT
     default:
       break;
   }

@@ -12,8 +12,11 @@ using namespace ssatest;
 struct Case {
   uint32_t outerModDW, sel;
 };
-constexpr Case kCases[] = {{320, 0},   {384, 0}, {512, 0}, {768, 0}, {1'024, 0}, {2'048, 0},
-                           {3'072, 0}, {800, 0}, {864, 0}, {512, 2}, {512, 5},   {1'280, 0}};
+// Every outer size whose inner elements run on the fixed-size kernels, and a few that do not.
+constexpr Case kCases[] = {{320, 0},   {384, 0},   {512, 0},   {576, 0},   {640, 0},   {704, 0},
+                           {768, 0},   {832, 0},   {896, 0},   {1'024, 0}, {1'280, 0}, {1'536, 0},
+                           {2'048, 0}, {2'560, 0}, {3'072, 0}, {4'096, 0}, {5'120, 0}, {800, 0},
+                           {864, 0},   {512, 2},   {512, 5}};
 
 TEST(NegacyclicSquare, MatchesGmpModuloTwoToTheNPlusOne) {
   const uint64_t seed = qtest::TestSeed();
