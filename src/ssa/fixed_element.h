@@ -22,6 +22,7 @@
 
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/limb_passes.h"
 
 namespace ssafixed {
 
@@ -216,7 +217,7 @@ struct FixedElement {
     const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
     StoreLimbPair(e + 1, v0);
     if (borrow & (v0 == 0)) {
-      if (IncrementLimbs(e + 3, kModDW - 2)) e[0] = kModDW | SsaMaxFlag;
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
     }
   }
 
