@@ -113,6 +113,13 @@ void LoadOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
   LoadElement(job.area + job.table[i], job.inputLimbs, job.significant, i, *job.p);
 }
 
+// On a team each thread also copies its elements into the upper half.
+void LoadAndCopyOne(const ElementJob& job, uint32_t i, const SsaThreadSpace& space) {
+  LoadOne(job, i, space);
+  uint32_t* e = job.area + job.table[i];
+  std::memcpy(job.area + job.table[i + job.D], e, size_t{job.modDW + 1} * 4);
+}
+
 template <void (*One)(const ElementJob&, uint32_t, const SsaThreadSpace&)>
 void Chunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
   const auto& job = *static_cast<const ElementJob*>(context);
@@ -121,6 +128,7 @@ void Chunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
   for (uint32_t i = from; i < to; ++i) One(job, i, space);
 }
 constexpr SsaChunkFn LoadChunk = Chunk<LoadOne>;
+constexpr SsaChunkFn LoadAndCopyChunk = Chunk<LoadAndCopyOne>;
 constexpr SsaChunkFn PointwiseChunk = Chunk<SquareOne>;
 constexpr SsaChunkFn DivideChunk = Chunk<DivideOne>;
 
@@ -188,9 +196,14 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   ElementJob job{area, table,     method,     M, inner, D, ElementsPerChunk(D, team->count),
                  &p,   input + 1, significant};
 
-  RunOverElements(*team, job, half, LoadChunk);
-  // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give.
-  std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
+  // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give. One
+  // block copy on one thread; on a team every element is copied by the thread that loaded it.
+  if (team->count > 1) {
+    RunOverElements(*team, job, half, LoadAndCopyChunk);
+  } else {
+    RunOverElements(*team, job, half, LoadChunk);
+    std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
+  }
 
   const TransformSizes sizes{D, p.g, M};
   uint32_t stop = ForwardTransform(area, table, sizes, true, true, team);

@@ -34,14 +34,14 @@ struct Sweep {
   uint32_t stages;      // r
 };
 
-// Stages per sweep: the most that fit kGroupBytes, and on a team few enough to leave some four groups
+// Stages per sweep: the most that fit kGroupBytes, and on a team few enough to leave some 16 groups
 // a thread, spread evenly over as few sweeps as that needs.
 uint32_t StagesPerSweep(uint32_t k, uint32_t modDW, uint32_t threads) {
   const uint64_t elementBytes = 4 * (uint64_t{modDW} + 1);
   uint32_t most = k;
   if (threads > 1) {
     uint32_t spare = 0;  // log2 of the groups wanted, rounded up
-    while ((1u << spare) < 4 * threads) ++spare;
+    while ((1u << spare) < 16 * threads) ++spare;
     most = k > spare ? k - spare : 1;
   }
   uint32_t fit = 1;
