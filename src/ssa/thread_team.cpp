@@ -118,6 +118,7 @@ constexpr uint32_t kSpinsBeforeSleep = 2000;
 void* WorkerMain(void* argument) {
   const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
   t_onWorker = true;
+  pthread_setname_np(pthread_self(), "ssa worker");
   Pool& pool = ThePool();
   uint64_t seen = 0;
   for (;;) {

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "base/process_words.h"
@@ -142,6 +146,26 @@ TEST_F(SsaThreads, RefusedThreadBlocksMeanFewerThreads) {
     g_grant = granted;
     SquareMatchesGmp(L, Input::AllOnes, 0, rng);
   }
+}
+
+// The pool's workers (threads named "ssa worker") block the signals that the program handles.
+TEST_F(SsaThreads, WorkersBlockTheProgramsSignals) {
+  ASSERT_EQ(SsaWorkersFor(5), 4u);
+  uint32_t workers = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "ssa worker") continue;
+    ++workers;
+    std::ifstream status(task.path() / "status");
+    unsigned long long blocked = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+      EXPECT_TRUE(blocked >> (signal - 1) & 1) << "signal " << signal << " of " << task.path();
+  }
+  EXPECT_GE(workers, 4u);
 }
 
 // A chunk that meets the broken shift invariant on a worker; the main thread's chunk waits until
