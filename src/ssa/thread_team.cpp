@@ -5,9 +5,8 @@
 // next handed-out chunk by raising `next` and counts it in `done` when it is finished. `limit` is the
 // end of the hand-out: `count`, or the chunks handed out when a poll reported a cancellation. The
 // main thread leaves the stage when every handed-out chunk is done and every worker that joined has
-// left it, so
-// the job on its stack outlives every access to it. A worker joins the job under the pool's mutex,
-// so one that wakes after the job has ended no longer finds it.
+// left it, so the job on its stack outlives every access to it. A worker joins the job under the
+// pool's mutex, so one that wakes after the job has ended no longer finds it.
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
