@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/process_words.h"
 #include "square_harness.h"
@@ -148,24 +151,56 @@ TEST_F(SsaThreads, RefusedThreadBlocksMeanFewerThreads) {
   }
 }
 
-// The pool's workers (threads named "ssa worker") block the signals that the program handles.
-TEST_F(SsaThreads, WorkersBlockTheProgramsSignals) {
-  ASSERT_EQ(SsaWorkersFor(5), 4u);
-  uint32_t workers = 0;
+// The /proc/self/task folders of the pool's workers (threads named "ssa worker").
+std::vector<std::filesystem::path> WorkerTasks() {
+  std::vector<std::filesystem::path> tasks;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    if (name != "ssa worker") continue;
+    if (name == "ssa worker") tasks.push_back(task.path());
+  }
+  return tasks;
+}
+
+// Processor time (user + system, clock ticks) that the workers have used.
+long WorkerTicks() {
+  long ticks = 0;
+  for (const auto& task : WorkerTasks()) {
+    std::ifstream in(task / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::stringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stol(field);
+  }
+  return ticks;
+}
+
+// The pool's workers block the signals that the program handles.
+TEST_F(SsaThreads, WorkersBlockTheProgramsSignals) {
+  ASSERT_EQ(SsaWorkersFor(5), 4u);
+  uint32_t workers = 0;
+  for (const auto& task : WorkerTasks()) {
     ++workers;
-    std::ifstream status(task.path() / "status");
+    std::ifstream status(task / "status");
     unsigned long long blocked = 0;
     for (std::string line; std::getline(status, line);)
       if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-      EXPECT_TRUE(blocked >> (signal - 1) & 1) << "signal " << signal << " of " << task.path();
+      EXPECT_TRUE(blocked >> (signal - 1) & 1) << "signal " << signal << " of " << task;
   }
   EXPECT_GE(workers, 4u);
+}
+
+// After a square the workers sleep: a second later they have used no processor time.
+TEST_F(SsaThreads, IdleWorkersUseNoProcessorTime) {
+  SsaSetThreads(16);
+  SquareMatchesGmp(100'000, Input::Random, 0, rng);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const long before = WorkerTicks();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(WorkerTicks() - before, 0) << "ticks used by idle workers";
 }
 
 // A chunk that meets the broken shift invariant on a worker; the main thread's chunk waits until
