@@ -54,5 +54,5 @@ struct SsaRunTeam {
 void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace);
 void SsaDisbandTeam(SsaRunTeam* run);
 // Test seam: runs whose D (ModDW + 1) words of elements are fewer than this stay on one thread
-// (UINT64_MAX: the built-in 65,536).
+// (UINT64_MAX: the built-in 262,144).
 void SetSsaTeamMinimumWords(uint64_t words);

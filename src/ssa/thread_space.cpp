@@ -13,9 +13,10 @@ void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
 uint32_t g_actionWords = 0;
 
-// Below this many words of elements a run costs less than waking the workers does (inputs of some
-// 500,000 bits); such runs stay on the calling thread.
-constexpr uint64_t kTeamMinimumWords = 1u << 16;
+// Below this many words of elements (inputs of some 2,000,000 bits) a run of an action, cold and
+// once, costs less on one thread than with waking the workers and touching their blocks; such runs
+// stay on the calling thread.
+constexpr uint64_t kTeamMinimumWords = 1u << 18;
 uint64_t g_teamMinimumWords = kTeamMinimumWords;
 
 uint32_t WordsOf(const SsaParameters& p) {
