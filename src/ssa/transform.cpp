@@ -11,7 +11,8 @@
 // only each other: they form a group. A sweep runs its D / 2^r groups one after another, each group
 // through all r of its stages before the next group starts, so a group's elements are read from
 // memory once per sweep instead of once per stage. r is as large as lets a group's elements fit the
-// cache (the whole transform when it fits), spread evenly over the sweeps. Each butterfly position
+// cache (the whole transform when it fits) and, in the outer transforms, leaves at least 512 groups a
+// sweep; the stages are spread evenly over the sweeps. Each butterfly position
 // (b, b + s) with its twiddle is the same as in a stage-by-stage pass; only the order of the
 // positions changes, and positions of one stage are independent of each other. Groups are also the
 // chunks that a team of threads shares, since no two groups of a sweep touch the same element.
@@ -34,16 +35,18 @@ struct Sweep {
   uint32_t stages;      // r
 };
 
-// Stages per sweep: the most that fit kGroupBytes, and on a team few enough to leave some 16 groups
-// a thread, spread evenly over as few sweeps as that needs.
-uint32_t StagesPerSweep(uint32_t k, uint32_t modDW, uint32_t threads) {
+// The outer transforms (those that poll) keep at least this many groups in every sweep, so that a
+// team of up to 32 threads finds some 16 groups each; since the count does not depend on the team,
+// the blocked order of the positions, and so of the polls, is the same on every thread count.
+constexpr uint32_t kSpreadGroups = 512;
+
+// Stages per sweep: the most that fit kGroupBytes and leave `groups` groups (as far as D allows),
+// spread evenly over as few sweeps as that needs.
+uint32_t StagesPerSweep(uint32_t k, uint32_t modDW, uint32_t groups) {
   const uint64_t elementBytes = 4 * (uint64_t{modDW} + 1);
-  uint32_t most = k;
-  if (threads > 1) {
-    uint32_t spare = 0;  // log2 of the groups wanted, rounded up
-    while ((1u << spare) < 16 * threads) ++spare;
-    most = k > spare ? k - spare : 1;
-  }
+  uint32_t spare = 0;  // log2 of the groups wanted, rounded up
+  while ((1u << spare) < groups) ++spare;
+  const uint32_t most = k > spare ? k - spare : 1;
   uint32_t fit = 1;
   while (fit < most && (uint64_t{2} << fit) * elementBytes <= g_groupBytes) ++fit;
   const uint32_t sweeps = (k + fit - 1) / fit;
@@ -105,7 +108,7 @@ void GroupChunk(const void* job, uint32_t group, const SsaThreadSpace& space) {
 uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
   uint32_t k = 0;
   while ((1u << k) < p.D) ++k;
-  const uint32_t perSweep = StagesPerSweep(k, p.modDW, team ? team->count : 1);
+  const uint32_t perSweep = StagesPerSweep(k, p.modDW, poll || team ? kSpreadGroups : 1);
   uint32_t* scratch = p.area + p.table[p.D];
   for (uint32_t first = 0; first < k; first += perSweep) {
     p.sweep = {first, k - first < perSweep ? k - first : perSweep};

@@ -120,6 +120,74 @@ TEST_F(SsaThreads, PollsAndCancellationAsOnOneThread) {
   }
 }
 
+// A transform on a team, stopped at its k-th poll, has done exactly the positions of the groups
+// handed out before that poll: the state of a one-thread transform stopped a little earlier (at the
+// start of that group), so the team follows the transform's own order of positions.
+struct TransformArea {
+  static constexpr uint32_t D = 1u << 12, M = 64;  // root 2^1
+  std::vector<uint32_t> words;
+  explicit TransformArea(std::mt19937_64& rng) : words(D + 1 + (D + 1) * (M + 1) + M + 8) {
+    for (uint32_t i = 0; i <= D; ++i) words[i] = D + 1 + i * (M + 1);
+    for (uint32_t i = 0; i < D; ++i) {
+      uint32_t* e = words.data() + words[i];
+      e[0] = M;
+      for (uint32_t l = 1; l <= M; ++l) e[l] = static_cast<uint32_t>(rng());
+    }
+    words[words[D]] = 2 * M;
+  }
+  // The elements (the scratch element is no part of the result).
+  std::vector<uint32_t> Elements() const {
+    return {words.begin() + D + 1, words.begin() + D + 1 + D * (M + 1)};
+  }
+  uint32_t Run(bool forward, const SsaTeam* team) {
+    const TransformSizes sizes{D, 64 * M / D, M};
+    return forward ? ForwardTransform(words.data(), words.data(), sizes, false, true, team)
+                   : InverseTransform(words.data(), words.data(), sizes, true, team);
+  }
+};
+
+TEST_F(SsaThreads, TransformsOnATeamStopAfterTheGroupsHandedOut) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 values(seed);
+  const TransformArea start(values);
+  std::vector<std::vector<uint32_t>> spaces(7, std::vector<uint32_t>(2 * TransformArea::M + 8));
+  SsaSetThreads(7);
+  SsaTeam team{};
+  team.count = 1 + SsaWorkersFor(7);
+  for (uint32_t t = 0; t < team.count; ++t) {
+    spaces[t][0] = 2 * TransformArea::M;
+    team.space[t] = {spaces[t].data(), spaces[t].data() + 2 * TransformArea::M + 1};
+  }
+  SetCancellationPoll(CountingPoll);
+  for (bool forward : {true, false}) {
+    for (uint32_t at : {1u, 2u, 700u, 20'001u}) {
+      TransformArea threaded = start;
+      g_polls = 0;
+      g_cancelAt = at;
+      RunStatus = 0;
+      EXPECT_EQ(threaded.Run(forward, &team), 10u);
+      EXPECT_EQ(g_polls, at);
+      bool found = false;
+      for (uint32_t earlier = at; earlier + 200 > at && earlier >= 1 && !found; --earlier) {
+        TransformArea alone = start;
+        g_polls = 0;
+        g_cancelAt = earlier;
+        RunStatus = 0;
+        alone.Run(forward, nullptr);
+        found = alone.Elements() == threaded.Elements();
+      }
+      EXPECT_TRUE(found) << (forward ? "forward" : "inverse") << ", stopped at poll " << at;
+    }
+  }
+  // Not stopped: the same transform on one thread and on the team.
+  TransformArea alone = start, threaded = start;
+  g_cancelAt = 0;
+  RunStatus = 0;
+  EXPECT_EQ(alone.Run(true, nullptr), 0u);
+  EXPECT_EQ(threaded.Run(true, &team), 0u);
+  EXPECT_TRUE(alone.Elements() == threaded.Elements());
+}
+
 // Refuses every block of the thread-space size after the first `g_grant` of them.
 size_t g_threadBlockBytes = 0;
 uint32_t g_grant = 0;
