@@ -15,8 +15,9 @@ run: build
 	./build/quadrel
 
 # Three test builds: the ordinary one (assertions on, guard pages after every page block), the
-# number library's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the SSA
-# routine's threaded tests (small sizes) under ThreadSanitizer.
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there), and the SSA routine's threaded tests (small sizes)
+# under ThreadSanitizer.
 test: test-build test-asan test-tsan
 
 test-build:

@@ -1,8 +1,10 @@
 // Reading a large log file: 100,000 lines as action 4 writes them (a separator and four cycle lines
-// a size, the sizes of its schedule over and over, in English and Dutch), then the CSV table and
-// the SVG plot made from them. Prints the time per file; there is no GMP counterpart to compare.
+// a size, the sizes of its schedule over and over, in English and Dutch), in pieces of 64 KiB as
+// the program reads a file, then the CSV table, the SVG plot and the summary made from them.
+// Prints the time per file; there is no GMP counterpart to compare.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -59,11 +61,20 @@ const std::string& LargeLog() {
   return log;
 }
 
+// As the program reads a file: in pieces of 64 KiB.
+void ReadPieces(const std::string& log, LogFigures* figures) {
+  LogReader reader(figures);
+  constexpr size_t Piece = 1 << 16;
+  for (size_t at = 0; at < log.size(); at += Piece)
+    reader.Feed(log.data() + at, std::min(Piece, log.size() - at));
+  reader.Finish();
+}
+
 void ReadLargeLog(benchmark::State& state) {
   const std::string& log = LargeLog();
   LogFigures figures;
   for (auto _ : state) {
-    ReadLog(log.data(), log.size(), &figures);
+    ReadPieces(log, &figures);
     benchmark::DoNotOptimize(figures.figures.data());
   }
   state.counters["lines"] = static_cast<double>(figures.lines);
@@ -73,25 +84,43 @@ void ReadLargeLog(benchmark::State& state) {
 }
 BENCHMARK(ReadLargeLog)->Unit(benchmark::kMillisecond);
 
-void ReadLargeLogToCsv(benchmark::State& state) {
+// Read, marked and laid out, then written by `write` into a counted sink.
+template <typename Write>
+void ReadAndWrite(benchmark::State& state, Write write) {
   const std::string& log = LargeLog();
+  size_t bytes = 0;
   for (auto _ : state) {
     std::vector<LogFigures> sources(1);
-    ReadLog(log.data(), log.size(), &sources[0]);
-    benchmark::DoNotOptimize(WriteCsv(sources).size());
+    ReadPieces(log, &sources[0]);
+    MarkSuspects(&sources);
+    Report report = MakeReport(sources, {});
+    bytes = 0;
+    write(sources, report, [&](std::string_view piece) { bytes += piece.size(); });
+    benchmark::DoNotOptimize(bytes);
   }
+  state.counters["output_bytes"] = static_cast<double>(bytes);
+}
+
+void ReadLargeLogToCsv(benchmark::State& state) {
+  ReadAndWrite(state, [](const std::vector<LogFigures>& sources, const Report&, const Put& put) {
+    WriteCsv(sources, {}, put);
+  });
 }
 BENCHMARK(ReadLargeLogToCsv)->Unit(benchmark::kMillisecond);
 
 void ReadLargeLogToSvg(benchmark::State& state) {
-  const std::string& log = LargeLog();
-  for (auto _ : state) {
-    std::vector<LogFigures> sources(1);
-    ReadLog(log.data(), log.size(), &sources[0]);
-    benchmark::DoNotOptimize(WriteSvg(sources).size());
-  }
+  ReadAndWrite(state, [](const std::vector<LogFigures>&, const Report& report, const Put& put) {
+    WriteSvg(report, put);
+  });
 }
 BENCHMARK(ReadLargeLogToSvg)->Unit(benchmark::kMillisecond);
+
+void ReadLargeLogToSummary(benchmark::State& state) {
+  ReadAndWrite(state, [](const std::vector<LogFigures>&, const Report& report, const Put& put) {
+    WriteSummary(report, put);
+  });
+}
+BENCHMARK(ReadLargeLogToSummary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

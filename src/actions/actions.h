@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/messages.h"  // the cycle-line messages
+
 // Action state that the runners read; the actions lay the fields out in one work block per size.
 extern uint32_t InputBits;        // size of the current input in bits
 extern uint32_t* InputField;      // the number to square
@@ -13,12 +15,6 @@ extern uint32_t* ProductField;    // receives each square
 extern uint32_t* ReferenceField;  // the first product obtained at this size (actions 1-4)
 extern uint32_t SsaK;             // the SSA routine's forced k (0: its own choice)
 extern uint32_t SsaSel;           // the SSA routine's inner k (0: automatic)
-
-// The cycle-line messages of the runners.
-constexpr uint8_t ClassicCyclesMessage = 26;
-constexpr uint8_t SsaCyclesMessage = 27;
-constexpr uint8_t KaratsubaCyclesMessage = 28;
-constexpr uint8_t Toom3CyclesMessage = 29;
 
 // Timed runners: square InputField into ProductField once, leave the code in CalcReturnCode and log
 // one cycle line. The classic and SSA runners log nothing after a non-zero code.

@@ -32,13 +32,6 @@ constexpr uint32_t FullBlockLimitBits = 80000000;  // m = 5 at and below, 3 abov
 constexpr uint32_t ProductSpareLimbs = 4096;
 constexpr size_t GapBytes = 2500000;
 
-constexpr uint8_t SeparatorMessage = 31;
-constexpr uint8_t KaratsubaMismatchMessage = 40;
-constexpr uint8_t Toom3MismatchMessage = 37;
-constexpr uint8_t SsaMismatchMessage = 42;
-constexpr uint8_t NoStorageMessage = 81;
-constexpr uint32_t NoStorageCode = 11;
-
 struct ActionHeader {
   uint8_t actionMessage;
   uint8_t titleMessage;
@@ -47,10 +40,10 @@ struct ActionHeader {
 };
 
 constexpr ActionHeader Headers[4] = {
-    {48, 90, false, InputPattern::SingleOne},
-    {49, 91, false, InputPattern::AllOnes},
-    {50, 92, true, InputPattern::Random},
-    {51, 93, true, InputPattern::Random},
+    {MsgAction1, MsgTestSingleOne, false, InputPattern::SingleOne},
+    {MsgAction2, MsgTestAllOnes, false, InputPattern::AllOnes},
+    {MsgAction3, MsgTestRandom, true, InputPattern::Random},
+    {MsgAction4, MsgTestMidsizeRandom, true, InputPattern::Random},
 };
 
 // Squares the current input with every method allowed at its size. False when a run failed or was
@@ -58,40 +51,40 @@ constexpr ActionHeader Headers[4] = {
 bool SquareAndCompare(uint32_t productLimbs) {
   if (InputBits <= ClassicLimitBits) {
     ClassicRunner();
-    AfterTimedRun(ClassicCyclesMessage);
-    if (CalcReturnCode != 0) return false;
+    AfterTimedRun(MsgClassicCycles);
+    if (CalcReturnCode != SquareDone) return false;
     ZelCopy(ReferenceField, ProductField);
   }
   if (InputBits <= KaratsubaLimitBits) {
     KaratsubaRunner();
-    AfterTimedRun(KaratsubaCyclesMessage);
-    if (CalcReturnCode != 0) return false;
+    AfterTimedRun(MsgKaratsubaCycles);
+    if (CalcReturnCode != SquareDone) return false;
     if (InputBits > ClassicLimitBits) ZelCopy(ReferenceField, ProductField);
     if (!ZelEqual(ReferenceField, ProductField)) {
       // Toom-3 and SSA are skipped for this size only.
-      LogWriter(KaratsubaMismatchMessage, productLimbs);
+      LogWriter(MsgKaratsubaNotEqual, productLimbs);
       return true;
     }
   }
   if (InputBits < Toom3LimitBits) {
     Toom3Runner();
-    AfterTimedRun(Toom3CyclesMessage);
-    if (CalcReturnCode != 0) return false;
+    AfterTimedRun(MsgToom3Cycles);
+    if (CalcReturnCode != SquareDone) return false;
     if (InputBits > KaratsubaLimitBits) ZelCopy(ReferenceField, ProductField);
-    if (!ZelEqual(ReferenceField, ProductField)) LogWriter(Toom3MismatchMessage, productLimbs);
+    if (!ZelEqual(ReferenceField, ProductField)) LogWriter(MsgToom3NotEqual, productLimbs);
   }
   SsaRunner();
-  AfterTimedRun(SsaCyclesMessage);
-  if (CalcReturnCode != 0) return false;
+  AfterTimedRun(MsgSsaCycles);
+  if (CalcReturnCode != SquareDone) return false;
   if (InputBits < CompareLimitBits && !ZelEqual(ReferenceField, ProductField))
-    LogWriter(SsaMismatchMessage, productLimbs);
+    LogWriter(MsgSsaNotEqual, productLimbs);
   return true;
 }
 
 void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
   for (; *schedule != 0; ++schedule) {
     InputBits = *schedule;
-    LogWriter(SeparatorMessage, 0);
+    LogWriter(MsgSeparator, 0);
     SsaK = 0;
     SsaSel = 0;
 
@@ -99,8 +92,8 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
     const uint32_t productLimbs = 2 * n + ProductSpareLimbs;
     auto* block = static_cast<uint32_t*>(PageBlockAlloc(ComparisonBlockBytes(InputBits)));
     if (block == nullptr) {
-      CalcReturnCode = NoStorageCode;
-      LogWriter(NoStorageMessage, 0);
+      CalcReturnCode = SquareNoStorage;
+      LogWriter(MsgInsufficientStorage, 0);
       break;
     }
     LayOutFields(block, n, productLimbs, GapBytes);
@@ -110,11 +103,11 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
     PageBlockFree(block);
     InputField = ProductField = ReferenceField = nullptr;
     if (!completed) {
-      if (CalcReturnCode == NoStorageCode) LogWriter(NoStorageMessage, 0);
+      if (CalcReturnCode == SquareNoStorage) LogWriter(MsgInsufficientStorage, 0);
       break;
     }
   }
-  LogWriter(SeparatorMessage, 0);  // the closing separator
+  LogWriter(MsgSeparator, 0);  // the closing separator
 }
 
 }  // namespace
@@ -131,10 +124,10 @@ size_t ComparisonBlockBytes(uint32_t bits) {
 
 void ComparisonAction(uint32_t action, const uint32_t* schedule) {
   const ActionHeader& header = Headers[action - 1];
-  LogWriter(SeparatorMessage, 0);
+  LogWriter(MsgSeparator, 0);
   LogWriter(header.actionMessage, 0);
   LogWriter(header.titleMessage, 0);
-  if (header.secondSeparator) LogWriter(SeparatorMessage, 0);
+  if (header.secondSeparator) LogWriter(MsgSeparator, 0);
   BeginSsaThreads(schedule);
   CompareSchedule(header.pattern, schedule);
   EndSsaThreads();

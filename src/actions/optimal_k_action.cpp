@@ -18,9 +18,6 @@
 namespace {
 
 constexpr size_t GapBytes = 10000;
-constexpr uint8_t SeparatorMessage = 31;
-constexpr uint8_t NoStorageMessage = 81;
-constexpr uint32_t NoStorageCode = 11;
 
 }  // namespace
 
@@ -34,11 +31,11 @@ size_t OptimalKBlockBytes(uint32_t bits) {
 }
 
 void OptimalKAction(const uint32_t* schedule) {
-  LogWriter(SeparatorMessage, 0);
-  LogWriter(52, 0);  // "Action 5:"
-  LogWriter(60, 0);  // "Input random generated via PRNG"
-  LogWriter(94, 0);  // "Test SSA with optimal value of k & Sel"
-  LogWriter(SeparatorMessage, 0);
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgAction5, 0);
+  LogWriter(MsgInputRandomPrng, 0);
+  LogWriter(MsgTestOptimalK, 0);
+  LogWriter(MsgSeparator, 0);
   BeginSsaThreads(schedule);
 
   for (; *schedule != 0; ++schedule) {
@@ -47,26 +44,26 @@ void OptimalKAction(const uint32_t* schedule) {
     const uint32_t productLimbs = 2 * n;
     auto* block = static_cast<uint32_t*>(PageBlockAlloc(OptimalKBlockBytes(InputBits)));
     if (block == nullptr) {
-      CalcReturnCode = NoStorageCode;
-      LogWriter(NoStorageMessage, productLimbs);
+      CalcReturnCode = SquareNoStorage;
+      LogWriter(MsgInsufficientStorage, productLimbs);
       break;
     }
     LayOutFields(block, n, productLimbs, GapBytes);
 
     BuildInput(InputPattern::Random);
     SsaRunner();
-    AfterTimedRun(SsaCyclesMessage);
+    AfterTimedRun(MsgSsaCycles);
     PageBlockFree(block);
     InputField = ProductField = ReferenceField = nullptr;
-    if (CalcReturnCode != 0) {
-      if (CalcReturnCode == NoStorageCode) {
-        LogWriter(NoStorageMessage, productLimbs);
-        LogWriter(SeparatorMessage, 0);
+    if (CalcReturnCode != SquareDone) {
+      if (CalcReturnCode == SquareNoStorage) {
+        LogWriter(MsgInsufficientStorage, productLimbs);
+        LogWriter(MsgSeparator, 0);
       }
       break;
     }
   }
-  LogWriter(SeparatorMessage, 0);  // the closing separator
+  LogWriter(MsgSeparator, 0);  // the closing separator
   EndSsaThreads();
 }
 

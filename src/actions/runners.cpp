@@ -40,8 +40,8 @@ void ClassicRunner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareClassic(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  if (CalcReturnCode != 0) return;
-  LogCycleLine(ClassicCyclesMessage, end - start);
+  if (CalcReturnCode != SquareDone) return;
+  LogCycleLine(MsgClassicCycles, end - start);
 }
 
 // Logs even a failed or interrupted run: the line shows the cycles spent up to that point.
@@ -49,7 +49,7 @@ void KaratsubaRunner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareKaratsuba(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  LogCycleLine(KaratsubaCyclesMessage, end - start);
+  LogCycleLine(MsgKaratsubaCycles, end - start);
 }
 
 // Toom-3 never polls; a failed run (no work block) is logged all the same.
@@ -57,7 +57,7 @@ void Toom3Runner() {
   const uint64_t start = ReadCycleCounter();
   ZelSquareToom3(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
-  LogCycleLine(Toom3CyclesMessage, end - start);
+  LogCycleLine(MsgToom3Cycles, end - start);
 }
 
 void SsaRunner() {
@@ -65,6 +65,6 @@ void SsaRunner() {
   const uint64_t start = ReadCycleCounter();
   SsaSquare(&CalcReturnCode, ProductField, InputField, kSel);
   const uint64_t end = ReadCycleCounter();
-  if (CalcReturnCode != 0) return;
-  LogCycleLine(SsaCyclesMessage, end - start);
+  if (CalcReturnCode != SquareDone) return;
+  LogCycleLine(MsgSsaCycles, end - start);
 }

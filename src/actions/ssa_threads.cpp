@@ -14,7 +14,7 @@ void BeginSsaThreads(const uint32_t* schedule) {
     if (w > words) words = w;
   }
   const uint32_t used = SsaTakeThreadSpace(words);
-  if (SsaThreads() > 1) LogWriterCount(SsaThreadsMessage, used);
+  if (SsaThreads() > 1) LogWriterCount(MsgSsaThreads, used);
 }
 
 void EndSsaThreads() {

@@ -1,10 +1,12 @@
 #include "base/process_words.h"
 
 uint32_t CommandCode = 0;
-uint32_t RunStatus = 0;
-uint32_t CalcReturnCode = 0;
+uint32_t RunStatus = RunGoOn;
+uint32_t CalcReturnCode = SquareDone;
 uint32_t ActionBusy = 0;
 
 CancellationPollFn g_cancellationPoll = nullptr;
 
-void SetCancellationPoll(CancellationPollFn poll) { g_cancellationPoll = poll; }
+void SetCancellationPoll(CancellationPollFn poll) {
+  g_cancellationPoll = poll;
+}

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "base/status_codes.h"
+
 extern uint32_t CommandCode;     // pending menu command; 0 none
-extern uint32_t RunStatus;       // 0 normal, 1 quit / loop ended, 9 exit requested, 10 cancel requested
-extern uint32_t CalcReturnCode;  // return code of the last squaring run (0 success, 11 no storage, ...)
+extern uint32_t RunStatus;       // RunGoOn, RunQuit, RunExit or RunCancel (base/status_codes.h)
+extern uint32_t CalcReturnCode;  // square status of the last squaring run (SquareDone, ...)
 extern uint32_t ActionBusy;      // 1 while the seven action entries are grayed
 
 // The cancellation poll: drains the message queue and leaves *runStatus non-zero when the running

@@ -16,6 +16,11 @@ uint8_t* CatalogueRecord(uint32_t language, uint32_t message) {
   return MessageCatalogue.data() + LanguageBlockOffset(language) + message * RecordBytes;
 }
 
+void SetLanguage(uint32_t language) {
+  CurrentLanguage = language;
+  GroupSeparator = language == LanguageEnglish ? ',' : '.';
+}
+
 void ResetCatalogueState() {
   MessageCatalogue = InitialCatalogue;
   CurrentLanguage = LanguageEnglish;

@@ -148,7 +148,7 @@ uint32_t DumpTextBytes(uint32_t limbs) {
 void DumpField(const char* label, uint32_t* field) {
   uint32_t n = field[0];
   if (n > MaxDumpLimbs) {
-    LogWriter(19, n);  // "Zel fld truncated; too large to report"
+    LogWriter(MsgFieldTruncated, n);
     n = MaxDumpLimbs;
   }
   const uint32_t textBytes = DumpTextBytes(n);
@@ -178,7 +178,7 @@ void DumpField(const char* label, uint32_t* field) {
     std::memset(record + 1, ' ', TextChars);
     for (int p = 0; p < TextChars && label[p] != '\0' && label[p] != '%'; ++p)
       record[1 + p] = static_cast<uint8_t>(label[p]);
-    LogWriterDump(1, text);
+    LogWriterDump(MsgDump, text);
   }
   // Without either block there is no dump; nothing else changes.
   PageBlockFree(copy);

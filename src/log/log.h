@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "log/messages.h"
+
 // Languages are the menu command numbers of the language entries.
 constexpr uint32_t LanguageDutch = 130;
 constexpr uint32_t LanguageEnglish = 131;
@@ -14,6 +16,10 @@ constexpr uint32_t LanguageGerman = 132;
 
 extern uint32_t CurrentLanguage;  // 131 at start; any value other than 130 or 132 reads English
 extern char GroupSeparator;       // ',' while English, '.' while Dutch or German
+
+// Sets CurrentLanguage and, with it, GroupSeparator (',' for English, '.' otherwise). The program
+// changes language only through here (the shell adds the menu of the new language).
+void SetLanguage(uint32_t language);
 
 // Catalogue ----------------------------------------------------------------------------------------
 
@@ -30,7 +36,7 @@ uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
 // Extension messages: a text in which '#' stands for a count, written by LogWriterCount.
 constexpr int ExtensionMessageFirst = 96;
 constexpr int ExtensionMessageCount = 1;
-constexpr uint8_t SsaThreadsMessage = 96;  // "SSA runs on # threads"
+constexpr uint8_t MsgSsaThreads = 96;  // "SSA runs on # threads"
 
 // Writer ---------------------------------------------------------------------------------------------
 

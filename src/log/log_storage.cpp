@@ -57,14 +57,14 @@ void OpenDiskLog() {
   const int file = DiskFileCreateNew(name);
   if (file < 0) {
     g_diskRequested = false;
-    LogWriter(11, 0);  // "Disk-logging fails"
+    LogWriter(MsgDiskLoggingFails, 0);
     return;
   }
   // The lines already in the ring go first: slots 0 up to the write offset (after a wrap, only
   // the lines written since).
   if (g_area && g_writeOffset > 0) DiskFileWrite(file, g_area, g_writeOffset);
   g_disk = file;
-  LogWriter(14, 0);  // "Disk logging enabeled"
+  LogWriter(MsgDiskLoggingEnabled, 0);
 }
 
 }  // namespace
@@ -78,14 +78,14 @@ void RequestDiskLogging() {
 
 void StartLogging() {
   AddFatalCleanup(EndLoggingOnFatalStop);
-  GroupSeparator = CurrentLanguage == LanguageEnglish ? ',' : '.';
+  SetLanguage(CurrentLanguage);  // the separator follows the language
   if (g_memoryRequested && !g_area) {
     g_area = static_cast<uint8_t*>(PageBlockAlloc(MemoryLogBytes));
     if (g_area) {
       g_writeOffset = 0;
       g_wrapped = false;
       g_lineCount = 0;
-      LogWriter(12, 0);  // "Storage logging enabeled"
+      LogWriter(MsgStorageLoggingEnabled, 0);
     }
   }
   if (g_diskRequested && g_disk < 0) OpenDiskLog();
@@ -114,7 +114,7 @@ void RepaintLogTail() {
 
 void EndLogging() {
   if (g_disk >= 0) {
-    LogWriter(13, 0);  // "Logging disabled", the file's last line
+    LogWriter(MsgLoggingDisabled, 0);  // the file's last line
     DiskFileClose(g_disk);
     g_disk = -1;
   }

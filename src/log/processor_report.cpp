@@ -48,21 +48,21 @@ void ReportSignature(uint32_t signature) {
       {"Original processor", 20}, {"Overdriveprocessor", 20}, {"Dual-processor  ", 21}, {"Reserved", 21}};
   const TypeText& type = kTypes[(signature >> 12) & 3];
   FillTemplate(21, type.position, type.text, static_cast<int>(std::strlen(type.text)));
-  LogWriter(21, 0);
+  LogWriter(MsgProcessorType, 0);
 
   const uint32_t familyField = (signature >> 8) & 0xF;
   uint32_t family = familyField;
   if (familyField == 15) family += (signature >> 20) & 0xF;
   FillHex(22, 23, family);
-  LogWriter(22, 0);
+  LogWriter(MsgProcessorFamily, 0);
 
   uint32_t model = (signature >> 4) & 0xF;
   if (familyField == 6 || familyField == 15) model += 16 * ((signature >> 16) & 0xF);
   FillHex(23, 23, model);
-  LogWriter(23, 0);
+  LogWriter(MsgProcessorModel, 0);
 
   FillHex(24, 19, signature & 0xF);
-  LogWriter(24, 0);
+  LogWriter(MsgSteppingId, 0);
 }
 
 // Reads the clock until its second differs from `second`; returns the new second.
@@ -78,11 +78,11 @@ uint16_t WaitForNextSecond(uint16_t second) {
 
 void ReportProcessor() {
   if (!CpuidSupported()) {
-    LogWriter(38, 0);  // "CPUID instruction not supported"
+    LogWriter(MsgCpuidNotSupported, 0);
     return;
   }
-  LogWriter(31, 0);
-  LogWriter(25, 0);
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgProcessorInformation, 0);
 
   const CpuidRegisters leaf0 = Cpuid(0);
   // The vendor string: EBX, EDX, ECX, each least significant byte first.
@@ -91,7 +91,7 @@ void ReportProcessor() {
   for (int w = 0; w < 3; ++w)
     for (int b = 0; b < 4; ++b) vendor[4 * w + b] = static_cast<char>((words[w] >> (8 * b)) & 0xFF);
   FillTemplate(20, 17, vendor, 12);
-  LogWriter(20, 0);
+  LogWriter(MsgVendorId, 0);
 
   if (leaf0.eax != 0) ReportSignature(Cpuid(1).eax);
 
@@ -108,7 +108,7 @@ void ReportProcessor() {
   DumpField(
       CurrentLanguage == LanguageDutch ? "Aantal_cycles_per_seconde = %" : "Number_of_cycles_per_second = %",
       g_cyclesPerSecond);
-  LogWriter(31, 0);
+  LogWriter(MsgSeparator, 0);
 }
 
 void SetReportCycleCounterForTesting(ReportCycleCounter counter) {

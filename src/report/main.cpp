@@ -1,11 +1,18 @@
-// quadrel-report: the cycle lines of Quadrel log files as an SVG plot or a CSV table.
+// quadrel-report: the cycle lines of Quadrel log files as SVG plots, a CSV table, or one line of
+// text per plot naming where the fastest method changes.
 //
 // Every input is read and checked before anything is written, so a bad input leaves no output
-// file behind. The output file is created only if it does not exist, unless --force is given.
+// file behind. Inputs are read in pieces and must be regular files (a device or a FIFO may never
+// end); a file whose first line is not a log line is refused without reading on. The output file
+// is written under a temporary name in its own directory and then renamed to its name, so a
+// failed write (a full disk) leaves an existing file as it was; it is created only if no file of
+// that name exists (a dangling symbolic link counts as one), unless --force is given, and it is
+// never one of the inputs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,24 +29,34 @@ constexpr int StatusBadInput = 2;
 constexpr int StatusUsage = 64;
 
 const char HelpText[] =
-    "Usage: quadrel-report [--csv] [-o FILE [--force]] LOGFILE...\n"
+    "Usage: quadrel-report [--csv] [--action N]... [--summary] [-o FILE [--force]] LOGFILE...\n"
     "\n"
     "Reads the cycle lines of one or more Quadrel log files (MMDDhhmm.LOG, as the program writes\n"
-    "them in its current directory) and writes them as a plot or a table.\n"
+    "them in its current directory) and writes them as plots, a table or a summary.\n"
     "\n"
-    "Without --csv the output is an SVG picture: processor cycles against input size in bits, both\n"
-    "axes logarithmic, one series per method (classic, Karatsuba, Toom-3, SSA) whose points are the\n"
-    "logged figures (the line joins the fastest run at each size), dashed lines at the sizes where\n"
-    "one method overtakes another, and a title naming the action(s) and the processor from the\n"
-    "log's processor block. For the overtakings, figures within 10 % of each other are a tie, a\n"
-    "dense schedule is smoothed over the sizes within 20 % of each other, and a lead that the next\n"
-    "size does not confirm is taken for noise.\n"
+    "Without --csv the output is an SVG picture with one plot for each action and processor (logs\n"
+    "of the same processor share their plots; one of another vendor, type, family, model or\n"
+    "stepping gets plots of its own), stacked one below the other: processor cycles against input\n"
+    "size in bits, both axes logarithmic, one series per method (classic, Karatsuba, Toom-3, SSA,\n"
+    "and \"SSA (N threads)\" when the run says SSA ran on several threads) whose points are the\n"
+    "logged figures, the line joining the fastest run at each size. Dashed numbered lines mark the\n"
+    "crossovers, the sizes where the fastest method changes, and the panel lists them. Figures within\n"
+    "10 % of each other are a tie, a dense schedule is smoothed over the sizes within 20 % of each\n"
+    "other, and a change that the next size does not confirm is taken for noise. The first run of\n"
+    "each method in each action (cold caches) and a run more than 3 times both its neighbours are\n"
+    "suspect: drawn hollow and left out of the lines and the crossovers.\n"
     "\n"
     "With --csv the output is a table with the header line\n"
-    "  action,bits,method,cycles\n"
+    "  action,bits,method,cycles,suspect\n"
     "and one row per cycle line, in the order of the files and lines: the action number (1-5;\n"
-    "empty when no action header precedes the line), the input size in bits, the method (classic,\n"
-    "Karatsuba, Toom-3 or SSA) and the cycle count, without digit grouping.\n"
+    "empty when no action header precedes the line), the input size in bits, the method, the cycle\n"
+    "count without digit grouping, and 1 for a suspect figure, else 0.\n"
+    "\n"
+    "With --summary one line per plot goes to standard output, for instance\n"
+    "  action 4: classic fastest from 201 bits; Karatsuba fastest from 2,401 bits; Toom-3 never\n"
+    "  fastest; SSA never fastest\n"
+    "(on one line; the processor follows the action in parentheses when the logs come from more\n"
+    "than one). The plot or table is then written only with -o FILE.\n"
     "\n"
     "Cycle lines are read in any of the three languages and with either digit-group separator\n"
     "(\",\" or \".\"); a file may hold several actions. Lines of other kinds are skipped, and so is\n"
@@ -47,73 +64,190 @@ const char HelpText[] =
     "A line that begins like a cycle line but does not read as one is skipped, with a warning.\n"
     "\n"
     "Options:\n"
-    "  --csv          write the CSV table instead of the SVG plot\n"
+    "  --csv          write the CSV table instead of the SVG plots\n"
+    "  -a, --action N keep only the cycle lines of action N (1-5); may be given more than once\n"
+    "  -s, --summary  print the crossovers as text, one line per plot\n"
     "  -o, --output FILE\n"
     "                 write to FILE instead of standard output; FILE must not exist yet\n"
-    "  -f, --force    with -o, replace FILE if it exists\n"
+    "  -f, --force    with -o, replace FILE if it exists (a symbolic link is replaced itself)\n"
     "  -h, --help     show this text and exit\n"
     "  --             end of options (for a log file whose name begins with '-')\n"
     "\n"
     "Nothing but the output is written. Exit status:\n"
     "  0   the output was written\n"
-    "  1   the output could not be written (FILE exists without --force, cannot be created, or a\n"
-    "      write failed)\n"
-    "  2   an input file is missing, unreadable, empty, not a Quadrel log, or holds no cycle line\n"
-    "      (one message names the first such file; no output is written)\n"
-    "  64  wrong usage: an unknown option, -o without FILE, or no log file\n";
+    "  1   the output could not be written (FILE exists without --force, is one of the inputs, is\n"
+    "      a directory, cannot be created, or a write failed; an existing FILE is then unchanged)\n"
+    "  2   an input file is missing, unreadable, not a regular file, empty, not a Quadrel log, or\n"
+    "      holds no cycle line (of an action asked for); one message names the first such file\n"
+    "      or action, and no output is written\n"
+    "  64  wrong usage: an unknown option, -o without FILE, a bad action number, --csv with\n"
+    "      --summary but without -o, or no log file\n";
 
 int UsageError(const std::string& what) {
   std::fprintf(stderr, "quadrel-report: %s (see quadrel-report --help)\n", what.c_str());
   return StatusUsage;
 }
 
-// The whole file, or false with a message in *error.
-bool ReadFile(const char* path, std::string* data, std::string* error) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    *error = "is a directory, not a log file";
-    return false;
-  }
-  data->clear();
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data->append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+struct FileId {
+  dev_t device;
+  ino_t inode;
+};
+
+// Reads one log in pieces. On failure: the message for it, and the exit status.
+bool ReadInput(const char* path, LogFigures* figures, FileId* id, std::string* problem) {
+  // Without O_NONBLOCK a FIFO with no writer would block the open itself.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    *problem = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *problem = std::string("cannot read: ") + std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *problem = S_ISDIR(st.st_mode) ? "is a directory, not a log file"
+                                   : "not a regular file (a device, FIFO or socket), not a log file";
+    close(fd);
+    return false;
+  }
+  *id = {st.st_dev, st.st_ino};
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  LogReader reader(figures);
+  static char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *problem = std::string("cannot read: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0 || !reader.Feed(buffer, static_cast<size_t>(n))) break;
+  }
+  close(fd);
+  switch (reader.Finish()) {
+    case ReadResult::Ok:
+      return true;
+    case ReadResult::Empty:
+      *problem = "the file is empty, not a Quadrel log";
+      break;
+    case ReadResult::NotALog:
+      *problem = "not a Quadrel log (it does not begin with an 80-column log line with a time)";
+      break;
+    case ReadResult::NoCycleLine:
+      *problem = "a Quadrel log without cycle lines (only actions 1 to 5 log cycles)";
+      break;
+  }
+  return false;
+}
+
+bool SameFile(const struct stat& st, const std::vector<FileId>& ids) {
+  return std::any_of(ids.begin(), ids.end(),
+                     [&](const FileId& id) { return id.device == st.st_dev && id.inode == st.st_ino; });
+}
+
+int CannotWrite(const char* output, int error) {
+  std::fprintf(stderr, "quadrel-report: cannot write %s: %s\n", output, std::strerror(error));
+  return StatusOutputFailed;
+}
+
+// Writes what `produce` puts to `output`: into a temporary file beside it that then takes its
+// name, or straight into an existing device or FIFO (with --force).
+int WriteOutput(const char* output, bool force, const std::vector<FileId>& inputs,
+                const std::function<void(const Put&)>& produce) {
+  struct stat entry, target;
+  bool exists = lstat(output, &entry) == 0;
+  bool resolves = exists && stat(output, &target) == 0;
+  if ((exists && SameFile(entry, inputs)) || (resolves && SameFile(target, inputs))) {
+    std::fprintf(stderr, "quadrel-report: %s is one of the inputs; give another output file\n", output);
+    return StatusOutputFailed;
+  }
+  if (exists && !force) {
+    std::fprintf(stderr, "quadrel-report: %s exists; give --force to replace it\n", output);
+    return StatusOutputFailed;
+  }
+  if (resolves && S_ISDIR(target.st_mode)) {
+    std::fprintf(stderr, "quadrel-report: cannot create %s: it is a directory\n", output);
+    return StatusOutputFailed;
+  }
+
+  bool direct = resolves && !S_ISREG(target.st_mode);  // /dev/null, a FIFO, a terminal
+  std::string temporary;
+  int fd;
+  if (direct) {
+    fd = open(output, O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } else {
+    std::string name = output;
+    size_t slash = name.rfind('/');
+    std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    temporary = directory + "/.quadrel-report-XXXXXX";
+    fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      mode_t mask = umask(0);
+      umask(mask);
+      fchmod(fd, 0666 & ~mask);
+    }
+  }
+  if (fd < 0) {
+    std::fprintf(stderr, "quadrel-report: cannot create %s: %s\n", output, std::strerror(errno));
+    return StatusOutputFailed;
+  }
+  int error = 0;
+  produce([&](std::string_view piece) {
+    if (error == 0 && !WriteAll(fd, piece)) error = errno;
+  });
+  if (error == 0 && !direct && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    if (!direct) unlink(temporary.c_str());
+    return CannotWrite(output, error);
+  }
+  if (direct) return StatusOk;
+  // Without --force the name is taken only if it is still free (link does not replace).
+  if (force ? rename(temporary.c_str(), output) != 0 : link(temporary.c_str(), output) != 0) {
+    int e = errno;
+    unlink(temporary.c_str());
+    if (e == EEXIST) {
+      std::fprintf(stderr, "quadrel-report: %s exists; give --force to replace it\n", output);
+      return StatusOutputFailed;
+    }
+    return CannotWrite(output, e);
+  }
+  if (!force) unlink(temporary.c_str());
+  return StatusOk;
+}
+
+// "4" -> 4; actions are 1-7 (only 1-5 log cycles).
+bool ParseAction(const std::string& text, uint32_t* action) {
+  if (text.size() != 1 || text[0] < '1' || text[0] > '7') return false;
+  *action = static_cast<uint32_t>(text[0] - '0');
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool csv = false, force = false;
+  bool csv = false, force = false, summary = false;
   const char* output = nullptr;
   std::vector<const char*> inputs;
+  std::vector<uint32_t> actions;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -124,8 +258,23 @@ int main(int argc, char** argv) {
       return StatusOk;
     } else if (options && arg == "--csv") {
       csv = true;
+    } else if (options && (arg == "-s" || arg == "--summary")) {
+      summary = true;
     } else if (options && (arg == "-f" || arg == "--force")) {
       force = true;
+    } else if (options && (arg == "-a" || arg == "--action" || arg.rfind("--action=", 0) == 0)) {
+      std::string value;
+      if (arg.size() > 9 && arg[8] == '=') {
+        value = arg.substr(9);
+      } else if (arg == "--action=") {
+        return UsageError("--action= needs an action number");
+      } else {
+        if (i + 1 >= argc) return UsageError(arg + " needs an action number");
+        value = argv[++i];
+      }
+      uint32_t action;
+      if (!ParseAction(value, &action)) return UsageError("'" + value + "' is not an action number (1 to 5)");
+      if (std::find(actions.begin(), actions.end(), action) == actions.end()) actions.push_back(action);
     } else if (options && (arg == "-o" || arg == "--output")) {
       if (i + 1 >= argc) return UsageError(arg + " needs a file name");
       if (output) return UsageError("only one output file can be given");
@@ -142,30 +291,14 @@ int main(int argc, char** argv) {
   }
   if (inputs.empty()) return UsageError("no log file given");
   if (force && !output) return UsageError("--force needs -o FILE");
+  if (csv && summary && !output) return UsageError("--csv with --summary needs -o FILE for the table");
 
   std::vector<LogFigures> sources(inputs.size());
+  std::vector<FileId> ids(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string data, error;
-    if (!ReadFile(inputs[i], &data, &error)) {
-      std::fprintf(stderr, "quadrel-report: %s: cannot read: %s\n", inputs[i], error.c_str());
-      return StatusBadInput;
-    }
-    const char* problem = nullptr;
-    switch (ReadLog(data.data(), data.size(), &sources[i])) {
-      case ReadResult::Ok:
-        break;
-      case ReadResult::Empty:
-        problem = "the file is empty, not a Quadrel log";
-        break;
-      case ReadResult::NotALog:
-        problem = "not a Quadrel log (it does not begin with an 80-column log line with a time)";
-        break;
-      case ReadResult::NoCycleLine:
-        problem = "a Quadrel log without cycle lines (only actions 1 to 5 log cycles)";
-        break;
-    }
-    if (problem) {
-      std::fprintf(stderr, "quadrel-report: %s: %s\n", inputs[i], problem);
+    std::string problem;
+    if (!ReadInput(inputs[i], &sources[i], &ids[i], &problem)) {
+      std::fprintf(stderr, "quadrel-report: %s: %s\n", inputs[i], problem.c_str());
       return StatusBadInput;
     }
     const LogFigures& f = sources[i];
@@ -174,33 +307,42 @@ int main(int argc, char** argv) {
                    inputs[i], f.malformedCycleLines, f.malformedCycleLines == 1 ? "" : "s",
                    f.firstMalformedLine);
   }
+  for (uint32_t action : actions) {
+    bool found = std::any_of(sources.begin(), sources.end(), [&](const LogFigures& f) {
+      return std::find(f.actions.begin(), f.actions.end(), action) != f.actions.end();
+    });
+    if (!found) {
+      std::fprintf(stderr, "quadrel-report: no cycle line of action %u in the log%s given\n", action,
+                   inputs.size() == 1 ? "" : "s");
+      return StatusBadInput;
+    }
+  }
+  MarkSuspects(&sources);
+  Report report = MakeReport(sources, actions);
 
-  std::string text = csv ? WriteCsv(sources) : WriteSvg(sources);
-  if (!output) {
-    if (!WriteAll(STDOUT_FILENO, text)) {
-      std::fprintf(stderr, "quadrel-report: cannot write to standard output: %s\n", std::strerror(errno));
+  auto produce = [&](const Put& put) {
+    if (csv)
+      WriteCsv(sources, actions, put);
+    else
+      WriteSvg(report, put);
+  };
+  if (output) {
+    int status = WriteOutput(output, force, ids, produce);
+    if (status != StatusOk) return status;
+  }
+  if (summary || !output) {
+    int error = 0;
+    Put put = [&](std::string_view piece) {
+      if (error == 0 && !WriteAll(STDOUT_FILENO, piece)) error = errno;
+    };
+    if (summary)
+      WriteSummary(report, put);
+    else
+      produce(put);
+    if (error != 0) {
+      std::fprintf(stderr, "quadrel-report: cannot write to standard output: %s\n", std::strerror(error));
       return StatusOutputFailed;
     }
-    return StatusOk;
-  }
-  int fd = open(output, O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL), 0644);
-  if (fd < 0) {
-    if (errno == EEXIST)
-      std::fprintf(stderr, "quadrel-report: %s exists; give --force to replace it\n", output);
-    else
-      std::fprintf(stderr, "quadrel-report: cannot create %s: %s\n", output, std::strerror(errno));
-    return StatusOutputFailed;
-  }
-  bool written = WriteAll(fd, text);
-  int writeError = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    writeError = errno;
-  }
-  if (!written) {
-    std::fprintf(stderr, "quadrel-report: cannot write %s: %s\n", output, std::strerror(writeError));
-    if (!force) unlink(output);  // the half-written file is ours; a replaced one is gone either way
-    return StatusOutputFailed;
   }
   return StatusOk;
 }

@@ -1,10 +1,12 @@
-// Reading a log file image: split it into lines, skip the ring's marker records, and pick out the
-// cycle lines, the action headers and the processor block.
+// Reading a log file: split it into lines as it comes, skip the ring's marker records, and pick out
+// the cycle lines, the action headers, SSA's thread count and the processor block.
 //
 // Lines are 80 columns followed by CR LF; a line that lost its CR (a file converted to Unix line
 // ends) is read the same. The memory ring's marker record is 82 bytes without CR LF, so a copy of
-// the ring shows it glued to the line that follows; it is recognised by its 82 bytes before the
-// line is split, and also as a line of its own when a copy turned it into one.
+// the ring shows it glued to the line that follows; it is recognised by its 82 bytes at the start
+// of a line, and also as a line of its own when a copy turned it into one. Only the line being read
+// is held (96 bytes at most: anything longer is no log line, and its rest is skipped unseen), so a
+// file of any size is read in the same small memory; its first line decides whether it is a log.
 #include <algorithm>
 #include <cstring>
 
@@ -121,6 +123,30 @@ bool LooksLikeCycleLine(const char* line) {
   return std::memcmp(line + TextColumn, "Input", 5) == 0 && std::memcmp(line + 27, " bits ", 6) == 0;
 }
 
+// The line that gives SSA's thread count, in each language: the words before the count and after
+// it (lower case, Windows-1252, single spaces; a closing ":" or "." on either part is ignored).
+// The count may stand inside the text or as the line's value at the right.
+struct ThreadWording {
+  const char* before;
+  const char* after;
+};
+constexpr ThreadWording ThreadWordings[] = {
+    {"ssa runs on", "threads"},       // English
+    {"ssa l\xe4uft auf", "threads"},  // German
+    {"ssa draait op", "threads"},     // Dutch
+};
+
+// Lower-case ASCII, the words of `text` joined by single spaces, a closing ":" or "." dropped.
+std::string Words(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) {
+    if (!out.empty()) out += ' ';
+    for (char c : words[i]) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  while (!out.empty() && (out.back() == ':' || out.back() == '.')) out.pop_back();
+  return out;
+}
+
 }  // namespace
 
 const char* MethodName(Method method) {
@@ -189,72 +215,157 @@ bool ParseCycleLine(const char* line, uint32_t* bits, Method* method, uint64_t* 
   return true;
 }
 
-ReadResult ReadLog(const char* data, size_t size, LogFigures* out) {
-  *out = LogFigures{};
-  if (size == 0) return ReadResult::Empty;
-
-  uint32_t action = 0;        // the action whose run the lines belong to
-  uint32_t actionBefore = 0;  // what it was before the newest header
-  const char* previous = nullptr;
-  const char* header = nullptr;  // the header line when it is the previous line
-  bool firstLine = true;
-  bool actionSeen[8] = {};
-  size_t pos = 0;
-  while (pos < size) {
-    if (size - pos >= MarkerBytes && IsMarkerRecord(data + pos)) {
-      pos += MarkerBytes;
+uint32_t ParseThreadLine(const char* line) {
+  if (!HasTimeStamp(line) || !AllSpaces(line + CountEnd, Columns - CountEnd)) return 0;
+  // Quick test before splitting: every wording begins with "SSA".
+  const char* text = line + TextColumn;
+  size_t n = CountEnd - TextColumn;
+  while (n > 0 && *text == ' ') ++text, --n;
+  if (n < 3 || (text[0] | 0x20) != 's' || (text[1] | 0x20) != 's' || (text[2] | 0x20) != 'a') return 0;
+  std::vector<std::string> words;
+  for (size_t i = 0; i < n;) {
+    if (text[i] == ' ') {
+      ++i;
       continue;
     }
-    const char* start = data + pos;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', size - pos));
-    size_t length = (lf ? lf : data + size) - start;
-    pos += length + (lf ? 1 : 0);
-    if (length > 0 && start[length - 1] == '\r') --length;
-    if (IsMarkerLine(start, length)) continue;
-    ++out->lines;
-
-    const char* line = length == Columns ? start : nullptr;
-    if (firstLine) {
-      // A log begins with a line written with a time (the first message of the start-up).
-      if (!line || !HasTimeStamp(line)) return ReadResult::NotALog;
-      firstLine = false;
+    size_t j = i;
+    while (j < n && text[j] != ' ') ++j;
+    words.emplace_back(text + i, j - i);
+    i = j;
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    uint64_t count;
+    if (!ParseGroupedNumber(words[k].data(), words[k].size(), &count) || count > UINT32_MAX) continue;
+    std::string before = Words(words, 0, k), after = Words(words, k + 1, words.size());
+    for (const ThreadWording& w : ThreadWordings) {
+      std::string wantBefore = w.before, wantAfter = w.after;
+      if ((before == wantBefore && after == wantAfter) ||
+          (before == wantBefore + " " + wantAfter && after.empty()))
+        return static_cast<uint32_t>(count);
     }
-    if (!line || !HasTimeStamp(line)) {  // dump continuations and foreign lines
-      previous = line;
-      header = nullptr;
-      continue;
-    }
+  }
+  return 0;
+}
 
-    uint32_t bits;
-    Method method;
-    uint64_t cycles;
-    if (ParseCycleLine(line, &bits, &method, &cycles)) {
-      out->figures.push_back({action, bits, method, cycles});
-      actionSeen[action] = true;
-    } else if (LooksLikeCycleLine(line)) {
-      if (out->malformedCycleLines++ == 0) out->firstMalformedLine = out->lines;
-    } else if (uint32_t n = ActionHeaderNumber(line)) {
-      if (header && ActionHeaderNumber(header) == n) {
-        // Two equal "Action N:" lines in a row are the internal-error report of the SSA element
-        // arithmetic (message 53 twice), not a header: the run goes on under its own action.
-        action = actionBefore;
-        header = nullptr;
-      } else if (previous && IsSeparatorLine(previous)) {
-        actionBefore = action;
-        action = n;
-        header = line;
-        previous = line;
+LogReader::LogReader(LogFigures* out) : out_(out) {
+  *out_ = LogFigures{};
+}
+
+bool LogReader::Feed(const char* data, size_t size) {
+  if (size > 0) sawBytes_ = true;
+  while (size > 0 && !notALog_) {
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', size));
+    size_t take = (lf ? lf - data : size);
+    // The part of the line up to the line feed (or the end of the piece).
+    size_t room = sizeof pending_ - pendingSize_;
+    size_t keep = std::min(take, room);
+    if (!pendingTooLong_) {
+      std::memcpy(pending_ + pendingSize_, data, keep);
+      // A marker record at the start of a line: its 82 bytes go, the line goes on after them.
+      if (atLineStart_ && pendingSize_ < MarkerBytes && pendingSize_ + keep >= MarkerBytes &&
+          IsMarkerRecord(pending_)) {
+        size_t used = MarkerBytes - pendingSize_;
+        pendingSize_ = 0;
+        data += used, size -= used;
         continue;
       }
-    } else {
-      ReadProcessorLine(line, &out->processor);
+      pendingSize_ += keep;
+      if (take > room) pendingTooLong_ = true;
     }
-    previous = line;
-    header = nullptr;
+    if (pendingTooLong_ && firstLine_) {  // a first line longer than any log line
+      Line(pending_, pendingSize_, true);
+      break;
+    }
+    if (pendingSize_ >= MarkerBytes) atLineStart_ = false;
+    if (!lf) break;
+    Line(pending_, pendingSize_, pendingTooLong_);
+    pendingSize_ = 0;
+    pendingTooLong_ = false;
+    atLineStart_ = true;
+    take += 1;
+    data += take, size -= take;
+  }
+  return !notALog_;
+}
+
+void LogReader::Line(const char* text, size_t length, bool tooLong) {
+  if (!tooLong && length > 0 && text[length - 1] == '\r') --length;
+  if (!tooLong && IsMarkerLine(text, length)) return;
+  ++out_->lines;
+
+  const char* line = !tooLong && length == Columns ? text : nullptr;
+  if (firstLine_) {
+    // A log begins with a line written with a time (the first message of the start-up).
+    if (!line || !HasTimeStamp(line)) {
+      notALog_ = true;
+      return;
+    }
+    firstLine_ = false;
+  }
+  auto remember = [&](const char* kept, bool header) {
+    hasPrevious_ = kept != nullptr;
+    if (kept) std::memcpy(previous_, kept, Columns);
+    previousIsHeader_ = header;
+  };
+  if (!line || !HasTimeStamp(line)) {  // dump continuations and foreign lines
+    remember(line, false);
+    return;
   }
 
-  if (firstLine) return ReadResult::NotALog;  // nothing but marker records
+  uint32_t bits;
+  Method method;
+  uint64_t cycles;
+  if (ParseCycleLine(line, &bits, &method, &cycles)) {
+    uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(method));
+    Series series{method, method == Method::Ssa ? threads_ : 0};
+    out_->figures.push_back({action_, bits, series, cycles, (seenInRun_ & bit) == 0, false});
+    seenInRun_ |= bit;
+    actionSeen_[action_] = true;
+  } else if (LooksLikeCycleLine(line)) {
+    if (out_->malformedCycleLines++ == 0) out_->firstMalformedLine = out_->lines;
+  } else if (uint32_t n = ActionHeaderNumber(line)) {
+    if (hasPrevious_ && previousIsHeader_ && ActionHeaderNumber(previous_) == n) {
+      // Two equal "Action N:" lines in a row are the internal-error report of the SSA element
+      // arithmetic (message 53 twice), not a header: the run goes on under its own action.
+      action_ = actionBefore_;
+      threads_ = threadsBefore_;
+      seenInRun_ = seenBefore_;
+    } else if (hasPrevious_ && IsSeparatorLine(previous_)) {
+      actionBefore_ = action_, threadsBefore_ = threads_, seenBefore_ = seenInRun_;
+      action_ = n, threads_ = 0, seenInRun_ = 0;
+      remember(line, true);
+      return;
+    }
+  } else if (uint32_t count = ParseThreadLine(line)) {
+    threads_ = count > 1 ? count : 0;  // one thread is SSA as usual
+  } else {
+    ReadProcessorLine(line, &out_->processor);
+  }
+  remember(line, false);
+}
+
+ReadResult LogReader::Finish() {
+  if (notALog_) return ReadResult::NotALog;
+  if (pendingSize_ > 0 || pendingTooLong_) {
+    Line(pending_, pendingSize_, pendingTooLong_);
+    pendingSize_ = 0;
+    pendingTooLong_ = false;
+    if (notALog_) return ReadResult::NotALog;
+  }
+  if (firstLine_) return out_->lines == 0 && !sawBytes_ ? ReadResult::Empty : ReadResult::NotALog;
+  out_->actions.clear();
   for (uint32_t a = 0; a < 8; ++a)
-    if (actionSeen[a]) out->actions.push_back(a);
-  return out->figures.empty() ? ReadResult::NoCycleLine : ReadResult::Ok;
+    if (actionSeen_[a]) out_->actions.push_back(a);
+  return out_->figures.empty() ? ReadResult::NoCycleLine : ReadResult::Ok;
+}
+
+ReadResult ReadLog(const char* data, size_t size, LogFigures* out) {
+  LogReader reader(out);
+  reader.Feed(data, size);
+  return reader.Finish();
+}
+
+bool SameProcessor(const ProcessorBlock& a, const ProcessorBlock& b) {
+  return a.vendor == b.vendor && a.type == b.type && a.family == b.family && a.model == b.model &&
+         a.stepping == b.stepping && a.noCpuid == b.noCpuid;
 }

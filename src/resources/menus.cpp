@@ -2,78 +2,79 @@
 // labels differ, and in the language popup the order of the entries: each menu lists its own
 // language at position 0 (Dutch) or 2 (English, German). Labels are Windows-1252 and used exactly as
 // written here, blanks included.
+#include "resources/commands.h"
 #include "resources/resources.h"
 
 namespace {
 
 // clang-format off
 constexpr WsMenuEntry kDutchActions[] = {
-    {111, " Test 4 algor. met een 1 rest nullen input "},
-    {112, " Test 4 algoritmes met binair '1' input "},
-    {113, " Test 4 algoritmes met random input "},
-    {114, " Test 4 algoritmes midsize random input"},
-    {115, " Test SSA met optimale k         "},
-    {116, " Test SSA C++ acyclische convolutie  "},
-    {119, " Test SSA C++ negacyclische convolution"},
+    {CmdAction1, " Test 4 algor. met een 1 rest nullen input "},
+    {CmdAction2, " Test 4 algoritmes met binair '1' input "},
+    {CmdAction3, " Test 4 algoritmes met random input "},
+    {CmdAction4, " Test 4 algoritmes midsize random input"},
+    {CmdAction5, " Test SSA met optimale k         "},
+    {CmdAction6, " Test SSA C++ acyclische convolutie  "},
+    {CmdAction7, " Test SSA C++ negacyclische convolution"},
     {0, nullptr},
-    {117, " Annuleer berekening "},
+    {CmdCancel, " Annuleer berekening "},
     {0, nullptr},
-    {118, " Afsluiten "},
+    {CmdExit, " Afsluiten "},
 };
 constexpr WsMenuEntry kEnglishActions[] = {
-    {111, " Test 4 algor. with one 1 rest zero's"},
-    {112, " Test 4 algorithms with all '1' input"},
-    {113, " Test 4 algorithms  with random input"},
-    {114, " Test 4 algorithms with midsize random input"},
-    {115, " Test SSA with optimal k         "},
-    {116, " Test SSA C++ with acyclic convolution"},
-    {119, " Test SSA C++ with negacyclic convolution"},
+    {CmdAction1, " Test 4 algor. with one 1 rest zero's"},
+    {CmdAction2, " Test 4 algorithms with all '1' input"},
+    {CmdAction3, " Test 4 algorithms  with random input"},
+    {CmdAction4, " Test 4 algorithms with midsize random input"},
+    {CmdAction5, " Test SSA with optimal k         "},
+    {CmdAction6, " Test SSA C++ with acyclic convolution"},
+    {CmdAction7, " Test SSA C++ with negacyclic convolution"},
     {0, nullptr},
-    {117, "Cancel calculation"},
+    {CmdCancel, "Cancel calculation"},
     {0, nullptr},
-    {118, " Exit program "},
+    {CmdExit, " Exit program "},
 };
 constexpr WsMenuEntry kGermanActions[] = {
-    {111, " Test 4 Algorithmus mit ein bin\xE4r '1' rest Null Input"},
-    {112, " Test 4 Algorithmus mit nur bin\xE4r '1' Input "},
-    {113, " Test 4 Algorithmus mit random Input        "},
-    {114, " Test 4 Algorithmus mit beschr\xE4nkte random Input"},
-    {115, " Test SSA mit optimum faktor k  "},
-    {116, " Test SSA C++ azyklische Faltung "},
-    {119, " Test SSA C++ negazyklische Faltung"},
+    {CmdAction1, " Test 4 Algorithmus mit ein bin\xE4r '1' rest Null Input"},
+    {CmdAction2, " Test 4 Algorithmus mit nur bin\xE4r '1' Input "},
+    {CmdAction3, " Test 4 Algorithmus mit random Input        "},
+    {CmdAction4, " Test 4 Algorithmus mit beschr\xE4nkte random Input"},
+    {CmdAction5, " Test SSA mit optimum faktor k  "},
+    {CmdAction6, " Test SSA C++ azyklische Faltung "},
+    {CmdAction7, " Test SSA C++ negazyklische Faltung"},
     {0, nullptr},
-    {117, " Berechnung absagen "},
+    {CmdCancel, " Berechnung absagen "},
     {0, nullptr},
-    {118, " Abschliessen "},
+    {CmdExit, " Abschliessen "},
 };
 
 constexpr WsMenuEntry kDutchLanguages[] = {
-    {130, "Nederlands/Dutch/Holl\xE4ndisch"},
-    {131, "English / Englisch / Engels"},
-    {132, "Deutsch / German / Duits"},
+    {CmdLanguageDutch, "Nederlands/Dutch/Holl\xE4ndisch"},
+    {CmdLanguageEnglish, "English / Englisch / Engels"},
+    {CmdLanguageGerman, "Deutsch / German / Duits"},
 };
 constexpr WsMenuEntry kEnglishLanguages[] = {
-    {130, "Dutch/Holl\xE4ndisch/Nederlands"},
-    {132, "German / Deutsch / Duits"},
-    {131, "English / Englisch / Engels"},
+    {CmdLanguageDutch, "Dutch/Holl\xE4ndisch/Nederlands"},
+    {CmdLanguageGerman, "German / Deutsch / Duits"},
+    {CmdLanguageEnglish, "English / Englisch / Engels"},
 };
 constexpr WsMenuEntry kGermanLanguages[] = {
-    {130, "Nederlands/Dutch/Holl\xE4ndisch"},
-    {131, "English / Englisch / Engels"},
-    {132, "Deutsch / German / Duits"},
+    {CmdLanguageDutch, "Nederlands/Dutch/Holl\xE4ndisch"},
+    {CmdLanguageEnglish, "English / Englisch / Engels"},
+    {CmdLanguageGerman, "Deutsch / German / Duits"},
 };
 
-constexpr WsMenuEntry kDutchLog[] = {{64, "Logboek op schijf     "}, {129, "Toon Logboek"}};
-constexpr WsMenuEntry kEnglishLog[] = {{64, "Log on disk   "}, {129, "Show Log      "}};
-constexpr WsMenuEntry kGermanLog[] = {{64, "Logbuch auf Platte "}, {129, "Zeige Logbuch"}};
+constexpr WsMenuEntry kDutchLog[] = {{CmdLogOnDisk, "Logboek op schijf     "}, {CmdShowLog, "Toon Logboek"}};
+constexpr WsMenuEntry kEnglishLog[] = {{CmdLogOnDisk, "Log on disk   "}, {CmdShowLog, "Show Log      "}};
+constexpr WsMenuEntry kGermanLog[] = {{CmdLogOnDisk, "Logbuch auf Platte "}, {CmdShowLog, "Zeige Logbuch"}};
 
-constexpr WsMenuEntry kDutchInfo[] = {{140, "Programma"}, {141, "Auteur"}};
-constexpr WsMenuEntry kEnglishInfo[] = {{140, "Program  "}, {141, "Author   "}};
-constexpr WsMenuEntry kGermanInfo[] = {{140, "Programm"}, {141, "Autor"}};
+constexpr WsMenuEntry kDutchInfo[] = {{CmdInfoProgram, "Programma"}, {CmdInfoAuthor, "Auteur"}};
+constexpr WsMenuEntry kEnglishInfo[] = {{CmdInfoProgram, "Program  "}, {CmdInfoAuthor, "Author   "}};
+constexpr WsMenuEntry kGermanInfo[] = {{CmdInfoProgram, "Programm"}, {CmdInfoAuthor, "Autor"}};
 
-constexpr WsMenuEntry kDutchHelp[] = {{150, "SSA Algoritme"}, {152, "Dit programma"}};
-constexpr WsMenuEntry kEnglishHelp[] = {{150, "SSA  Algorithm"}, {152, "This program  "}};
-constexpr WsMenuEntry kGermanHelp[] = {{150, "SSA Algorithmus"}, {152, "Diese Programm"}};
+constexpr WsMenuEntry kDutchHelp[] = {{CmdHelpAlgorithm, "SSA Algoritme"}, {CmdHelpProgram, "Dit programma"}};
+constexpr WsMenuEntry kEnglishHelp[] = {{CmdHelpAlgorithm, "SSA  Algorithm"}, {CmdHelpProgram, "This program  "}};
+constexpr WsMenuEntry kGermanHelp[] = {{CmdHelpAlgorithm, "SSA Algorithmus"}, {CmdHelpProgram, "Diese Programm"}};
 
 template <int N>
 constexpr WsMenuPopup Popup(const char* title, const WsMenuEntry (&entries)[N]) {

@@ -8,6 +8,7 @@
 #include "actions/actions.h"
 #include "base/process_words.h"
 #include "log/log.h"
+#include "resources/commands.h"
 #include "shell/shell.h"
 #include "shell/viewers/viewers.h"
 
@@ -17,19 +18,19 @@ namespace {
 
 void RunAction(uint32_t command) {
   switch (command) {
-    case 111:
+    case CmdAction1:
       Action1();
       break;
-    case 112:
+    case CmdAction2:
       Action2();
       break;
-    case 113:
+    case CmdAction3:
       Action3();
       break;
-    case 114:
+    case CmdAction4:
       Action4();
       break;
-    case 115:
+    case CmdAction5:
       Action5();
       break;
     default:
@@ -42,30 +43,31 @@ void RunAction(uint32_t command) {
 void CommandLoop() {
   for (;;) {
     CommandCode = 0;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     if (!WsGetMessage(&LastMessage)) break;
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
     const uint32_t command = CommandCode;
-    if (command >= 111 && command <= 115) {
+    if (IsLoopAction(command)) {
       RunAction(command);
-    } else if (command == 117) {
-      RunStatus = 10;
-      LogWriter(18, 0);  // "Calculation cancelled"
-    } else if (command >= 130 && command <= 132) {
+    } else if (command == CmdCancel) {
+      RunStatus = RunCancel;
+      LogWriter(MsgCalculationCancelled, 0);
+    } else if (command >= CmdLanguageDutch && command <= CmdLanguageGerman) {
       RedrawLogTail();
-    } else if (command == 64) {
+    } else if (command == CmdLogOnDisk) {
       RequestDiskLogging();
       StartLogging();
-    } else if (command == 118) {
+    } else if (command == CmdExit) {
       break;
     }
-    // A quit or exit taken by a poll stays pending: a code left by a cancelled action (10) must not
+    // A quit or exit taken by a poll stays pending: a code left by a cancelled action (RunCancel) must not
     // turn it back into "go on".
-    if (CalcReturnCode != 0 && RunStatus != 1 && RunStatus != 9) RunStatus = CalcReturnCode;
-    if (RunStatus != 0 && RunStatus != 10) break;
+    if (CalcReturnCode != SquareDone && RunStatus != RunQuit && RunStatus != RunExit)
+      RunStatus = CalcReturnCode;
+    if (RunStatus != RunGoOn && RunStatus != RunCancel) break;
   }
-  RunStatus = 1;
+  RunStatus = RunQuit;
   CommandCode = 0;
 }
 
@@ -75,12 +77,12 @@ void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
     *commandCode = 0;
     if (!WsPeekMessage(nullptr)) break;
     if (!WsGetMessage(&LastMessage)) {
-      *runStatus = 1;
+      *runStatus = RunQuit;
       break;
     }
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
-    if (*runStatus != 0) break;
+    if (*runStatus != RunGoOn) break;
   }
   *commandCode = 0;
 }

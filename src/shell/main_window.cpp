@@ -7,12 +7,17 @@
 
 #include "base/process_words.h"
 #include "log/log.h"
+#include "resources/commands.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "shell/viewers/viewers.h"
 #include "ssa/demo/demo.h"
 
 bool DiskLogChosen = false;
+
+// The language commands are the catalogue's language numbers.
+static_assert(CmdLanguageDutch == LanguageDutch && CmdLanguageEnglish == LanguageEnglish &&
+              CmdLanguageGerman == LanguageGerman);
 
 namespace {
 
@@ -68,9 +73,9 @@ void ForwardScrollKey(uint64_t key) {
   WsSendMessage(target, kWsVScroll, WsPackScroll(request, 0), 0);  // a closed viewer gets nothing
 }
 
+// The only language change of the running program: language, separator and menu together.
 void SwitchLanguage(WsWindow window, uint32_t language) {
-  CurrentLanguage = language;
-  GroupSeparator = language == LanguageEnglish ? ',' : '.';
+  SetLanguage(language);
   const uint32_t resource = language == LanguageDutch     ? MenuDutch
                             : language == LanguageEnglish ? MenuEnglish
                                                           : MenuGerman;
@@ -82,7 +87,7 @@ void SwitchLanguage(WsWindow window, uint32_t language) {
   }
   WsInvalidateRect(window, nullptr, false);
   WsUpdateWindow(window);
-  LogWriter(16, 0);  // "Change language in English", in the new language
+  LogWriter(MsgChangeLanguage, 0);  // in the new language
 }
 
 void ShowDialog(WsWindow window, uint32_t dutch, uint32_t english, uint32_t german) {
@@ -95,55 +100,55 @@ void ShowDialog(WsWindow window, uint32_t dutch, uint32_t english, uint32_t germ
 void Command(WsWindow window, uint32_t command) {
   CommandCode = command;
   switch (command) {
-    case 111:
-    case 112:
-    case 113:
-    case 114:
-    case 115:
+    case CmdAction1:
+    case CmdAction2:
+    case CmdAction3:
+    case CmdAction4:
+    case CmdAction5:
       ActionBusy = 1;
-      RunStatus = 0;
+      RunStatus = RunGoOn;
       break;
-    case 116:
+    case CmdAction6:
       Action6();
       ActionBusy = 0;
       break;
-    case 119:
+    case CmdAction7:
       Action7();
       ActionBusy = 0;
       break;
-    case 117:
+    case CmdCancel:
       ActionBusy = 0;
-      RunStatus = 10;
+      RunStatus = RunCancel;
       break;
-    case 118:
+    case CmdExit:
       ActionBusy = 0;
-      LogWriter(18, 0);  // "Calculation cancelled"
-      RunStatus = 9;
+      LogWriter(MsgCalculationCancelled, 0);
+      RunStatus = RunExit;
       break;
-    case LanguageDutch:
-    case LanguageEnglish:
-    case LanguageGerman:
+    case CmdLanguageDutch:
+    case CmdLanguageEnglish:
+    case CmdLanguageGerman:
       SwitchLanguage(window, command);
       break;
-    case 64:
+    case CmdLogOnDisk:
       DiskLogChosen = true;
       WsCheckMenuEntry(WsGetSubMenu(WsGetMenu(window), 2), 0, true);
       break;
-    case 129:
+    case CmdShowLog:
       g_logViewer = CreateViewer("LogDisp", "Log info", GeometryTable[ScreenSizeIndex].log);
       break;
-    case 150:
+    case CmdHelpAlgorithm:
       g_algorithmHelp =
           CreateViewer("HelpDisp", "Help Quadrel / Voorbeeld", GeometryTable[ScreenSizeIndex].algorithmHelp);
       break;
-    case 152:
+    case CmdHelpProgram:
       g_programHelp =
           CreateViewer("HelpDisp2", "Help Program / Programma", GeometryTable[ScreenSizeIndex].programHelp);
       break;
-    case 140:
+    case CmdInfoProgram:
       ShowDialog(window, DialogProgramDutch, DialogProgramEnglish, DialogProgramGerman);
       break;
-    case 141:
+    case CmdInfoAuthor:
       ShowDialog(window, DialogAuthorDutch, DialogAuthorEnglish, DialogAuthorGerman);
       break;
     default:

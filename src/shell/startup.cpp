@@ -59,16 +59,16 @@ void NoteLogState() {
 }  // namespace
 
 void StartupSequence() {
-  HelpLineCount[0] = HelpLineCount[1] = 37;
+  HelpLineCount[0] = HelpLineCount[1] = HelpTextLines;
   RequestMemoryLogging();
   RequestDiskLogging();
   StartLogging();  // "Storage logging enabeled", then "Disk logging enabeled" or "Disk-logging fails"
-  CurrentLanguage = LanguageEnglish;
-  LogWriter(54, 0);  // "Set language to English"
+  SetLanguage(LanguageEnglish);
+  LogWriter(MsgSetLanguage, 0);
   ReportProcessor();
-  LogWriter(15, 0);  // "Quadrel Program Version 3.0"
-  LogWriter(17, 0);  // the date line
-  LogWriter(31, 0);  // separator
+  LogWriter(MsgProgramVersion, 0);
+  LogWriter(MsgDate, 0);
+  LogWriter(MsgSeparator, 0);
   RedrawLogTail();
   CommandLoop();
   NoteLogState();
@@ -77,7 +77,7 @@ void StartupSequence() {
 
 int ProgramEntry() {
   ActionBusy = 0;
-  CurrentLanguage = LanguageEnglish;
+  SetLanguage(LanguageEnglish);
   DiskLogChosen = false;
   LastMessage = WsMessage{};
   ScreenSizeIndex = SelectScreenSizeIndex(WsScreenWidth(), WsScreenHeight());

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "base/status_codes.h"
+
 // Squares input into result by SSA. kSel: bits 0-3 a forced k (0: from the band table), bits 4-31 the
 // inner level's k (0: automatic); the single value 16 means k = 16. Status as the Zel squaring entries:
 // 0, 4, 5, 6, 11, or the RunStatus value (1, 9, 10) after a cancelling poll; and 12 for a kSel that
 // SsaKSelRejected refuses (result cleared, nothing else done).
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel);
 
-constexpr uint32_t SsaStatusKSelRejected = 12;
+constexpr uint32_t SsaStatusKSelRejected = SquareKSelRejected;
 
 // Sizes of one run, from the input's bit length L and kSel. WorkWords is 0 when the sizes of a huge
 // input with a small forced k do not fit 32-bit words (SsaSquare then reports 11, no storage).

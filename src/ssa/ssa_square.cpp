@@ -153,20 +153,20 @@ void RunOverElements(const SsaTeam& team, ElementJob job, uint32_t count, SsaChu
 }  // namespace
 
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
-  *status = 4;
+  *status = SquareEmptyResult;
   if (result[0] == 0) return;
   ZelSetSmall(result, 0);
-  *status = 5;
+  *status = SquareEmptyOperand;
   if (input[0] == 0) return;
-  *status = 6;
+  *status = SquareZeroOperand;
   const uint32_t significant = ZelSignificantLength(input);
   if (significant == 0) return;
-  *status = 0;
+  *status = SquareDone;
 
   const uint32_t L = InputBitLength(input, significant);
   const SsaParameters p = L ? ChooseSsaParameters(L, kSel) : SsaParameters{};
   if (p.WorkWords == 0) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   if (SsaKSelRejected(p, kSel)) {
@@ -179,7 +179,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
 
   uint32_t* area = static_cast<uint32_t*>(PageBlockAlloc(size_t{p.WorkWords} * 4));
   if (!area) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   const uint32_t D = p.D, half = D / 2, M = p.ModDW;

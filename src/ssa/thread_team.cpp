@@ -17,13 +17,15 @@
 
 #include "base/fatal.h"
 #include "base/process_words.h"
+#include "base/status_codes.h"
 #include "log/log.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_threads.h"
 
 namespace {
 
-constexpr uint8_t kMessageShiftOutOfRange = 53;
+// The shift and the element size are logged under message 53 before the stop.
+constexpr uint8_t kMessageShiftOutOfRange = MsgAction6;
 
 struct Job {
   SsaChunkFn chunk;
@@ -202,16 +204,17 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
 
   // Hand out (polling) up to `window` chunks ahead of those done, and work on them meanwhile.
   const uint32_t window = 2 * team.count;
-  uint32_t status = 0;
+  uint32_t status = RunGoOn;
   uint32_t handed = job.handed.load(std::memory_order_relaxed);
   Backoff backoff;
   for (;;) {
-    while (status == 0 && handed < count && handed - job.done.load(std::memory_order_acquire) < window) {
-      for (uint32_t i = 0; i < pollsPerChunk && status == 0; ++i) {
+    while (status == RunGoOn && handed < count &&
+           handed - job.done.load(std::memory_order_acquire) < window) {
+      for (uint32_t i = 0; i < pollsPerChunk && status == RunGoOn; ++i) {
         CancellationPoll();
         status = RunStatus;
       }
-      if (status != 0) {
+      if (status != RunGoOn) {
         job.limit.store(handed, std::memory_order_release);
         break;
       }

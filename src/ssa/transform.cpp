@@ -21,6 +21,7 @@
 // first stage included). With a team the main thread makes the polls of a group's r 2^(r-1) positions
 // when it hands the group out.
 #include "base/process_words.h"
+#include "base/status_codes.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
 
@@ -116,19 +117,19 @@ uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
     if (team && team->count > 1 && groups > 1) {
       const uint32_t positions = p.sweep.stages << (p.sweep.stages - 1);
       const uint32_t stop = SsaRunChunks(*team, groups, poll ? positions : 0, GroupChunk, &p);
-      if (stop != 0) return stop;
+      if (stop != RunGoOn) return stop;
       continue;
     }
     for (uint32_t group = 0; group < groups; ++group) {
       const bool finished = RunGroup(p, group, scratch, [poll] {
         if (!poll) return true;
         CancellationPoll();
-        return RunStatus == 0;
+        return RunStatus == RunGoOn;
       });
       if (!finished) return RunStatus;
     }
   }
-  return 0;
+  return RunGoOn;
 }
 
 }  // namespace

@@ -11,17 +11,17 @@
 
 // Writes the status; true, with *bits = b, when the entry goes on to square.
 inline bool SquareEntryChecks(uint32_t* status, uint32_t* result, uint32_t* operand, uint64_t* bits) {
-  *status = 4;
+  *status = SquareEmptyResult;
   if (result[0] == 0) return false;
   for (size_t i = 1; i <= result[0]; ++i) result[i] = 0;
-  *status = 5;
+  *status = SquareEmptyOperand;
   if (operand[0] == 0) return false;
-  *status = 6;
+  *status = SquareZeroOperand;
   if (ZelIsZero(operand)) return false;
   const uint64_t b = ZelBitLength(operand);
-  *status = 7;
+  *status = SquareResultTooShort;
   if (result[0] < (2 * b + 31) / 32) return false;
-  *status = 0;
+  *status = SquareDone;
   *bits = b;
   return true;
 }

@@ -20,7 +20,7 @@ constexpr uint32_t kPollHalfSize = 4096;
 inline bool Cancelled(uint32_t h) {
   if (h < kPollHalfSize) return false;
   if (h == kPollHalfSize) CancellationPoll();
-  return RunStatus != 0;
+  return RunStatus != RunGoOn;
 }
 
 struct Words2 {

@@ -152,18 +152,18 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
 }  // namespace
 
 void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
-  *status = 4;
+  *status = SquareEmptyResult;
   const uint32_t lr = result[0];
   if (lr == 0) return;
   std::memset(result + 1, 0, size_t{lr} * 4);
-  *status = 5;
+  *status = SquareEmptyOperand;
   if (operand[0] == 0) return;
-  *status = 6;
+  *status = SquareZeroOperand;
   const uint32_t s = ZelSignificantLength(operand);
   if (s == 0) return;
-  *status = 7;
+  *status = SquareResultTooShort;
   if (lr < uint64_t{2} * s) return;
-  *status = 0;
+  *status = SquareDone;
   const uint32_t savedLength = operand[0];
   operand[0] = s;
 
@@ -172,14 +172,14 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
   const uint32_t n = (s + 1) / 2;
   for (uint32_t k = 0; k < n; ++k) {
     CancellationPoll();
-    if (RunStatus != 0) {
+    if (RunStatus != RunGoOn) {
       *status = RunStatus;
       operand[0] = savedLength;
       return;
     }
     if (2 * k + 1 < s) {
       CancellationPoll();
-      if (RunStatus != 0) {
+      if (RunStatus != RunGoOn) {
         ClassicRow32(r, a, s, 2 * k);
         *status = RunStatus;
         operand[0] = savedLength;

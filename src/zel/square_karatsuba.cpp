@@ -31,13 +31,13 @@ void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
   const uint64_t m = KaratsubaPaddedSize(s);
   // The length word of Y holds 2m, so m stops at 2^30; a block this large is not granted anyway.
   if (m > (uint64_t{1} << 30)) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   const size_t words = KaratsubaEntryBlockWords(m);
   auto* block = static_cast<uint32_t*>(PageBlockAlloc(words * sizeof(uint32_t)));
   if (block == nullptr) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   uint32_t* x = block;
@@ -48,8 +48,8 @@ void ZelSquareKaratsuba(uint32_t* status, uint32_t* result, uint32_t* operand) {
   z[0] = static_cast<uint32_t>(2 * m);
   ZelCopy(x, operand);
   KaratsubaSquareCore(x + 1, y + 1, z + 1, static_cast<uint32_t>(m), static_cast<uint32_t>(s));
-  if (RunStatus != 0) {
-    *status = RunStatus == 1 ? 9 : 10;
+  if (RunStatus != RunGoOn) {
+    *status = RunStatus == RunQuit ? RunExit : RunCancel;
   } else {
     ZelCopy(result, y);
   }

@@ -23,14 +23,14 @@ void ZelSquareToom3(uint32_t* status, uint32_t* result, uint32_t* operand) {
   const uint64_t t = Toom3PaddedSize(s);
   // The core counts limbs in 32 bits; a block this large is not granted anyway.
   if (2 * t > UINT32_MAX) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   const size_t workWords = Toom3EntryWorkWords(t);
   const size_t words = workWords + (2 * t + 1) + (t + 1);
   auto* block = static_cast<uint32_t*>(PageBlockAlloc(words * sizeof(uint32_t)));
   if (block == nullptr) {
-    *status = 11;
+    *status = SquareNoStorage;
     return;
   }
   uint32_t* y = block + workWords;

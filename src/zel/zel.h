@@ -7,13 +7,16 @@
 // Leading zero limbs are normal and carry no meaning. The destination, or the field changed in
 // place, comes first.
 //
-// Squaring entries take (status word, result field, operand field) and write a square status:
+// Squaring entries take (status word, result field, operand field) and write a square status
+// (named in base/status_codes.h):
 //   0 success, 4 result field of length 0, 5 operand field of length 0, 6 operand value 0,
 //   7 result field too short, 11 no work block, or the RunStatus value (1, 9, 10) of a cancelled
 //   run (Karatsuba reports 9 for a quit and 10 otherwise). The result field must not be an operand.
 #pragma once
 
 #include <cstdint>
+
+#include "base/status_codes.h"  // the square statuses
 
 // Primitives --------------------------------------------------------------------------------------
 

@@ -73,8 +73,8 @@ void Observe(uint8_t message) {
     if (mpz_cmp(square.v, out.v) != 0)
       g_state.faults.push_back("wrong square from runner " + std::to_string(message) + " at " +
                                std::to_string(InputBits) + " bits");
-    if (message == ClassicCyclesMessage || (message == KaratsubaCyclesMessage && InputBits > 8000000) ||
-        (message == SsaCyclesMessage && InputBits > 40000000))
+    if (message == MsgClassicCycles || (message == MsgKaratsubaCycles && InputBits > 8000000) ||
+        (message == MsgSsaCycles && InputBits > 40000000))
       CheckInput();
   }
   if (InputBits == g_state.corruptBits && message == g_state.corruptAfter) ProductField[1] ^= 1;
@@ -83,7 +83,7 @@ void Observe(uint8_t message) {
 
 void CountingPoll(uint32_t*, uint32_t* runStatus) {
   ++g_state.polls;
-  if (g_state.pollCountdown > 0 && --g_state.pollCountdown == 0) *runStatus = 10;
+  if (g_state.pollCountdown > 0 && --g_state.pollCountdown == 0) *runStatus = RunCancel;
 }
 
 size_t g_allowedBytes = 0;
@@ -100,7 +100,7 @@ class Actions : public ::testing::Test {
   void SetUp() override {
     qtest::StartMemoryLog();
     g_state = ObserverState{};
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     SetRunObserver(Observe);
     SetCancellationPoll(CountingPoll);
@@ -111,7 +111,7 @@ class Actions : public ::testing::Test {
     SetRunObserver(nullptr);
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a work block was not released";
     for (const auto& fault : g_state.faults) ADD_FAILURE() << fault;
   }
@@ -155,7 +155,7 @@ TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
   }
   expected.push_back("-");
   EXPECT_EQ(tokens, expected);
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 TEST_F(Actions, Actions1And2SquareTheirPatterns) {
@@ -168,21 +168,21 @@ TEST_F(Actions, Actions1And2SquareTheirPatterns) {
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, schedule),
             Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizes}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
   // 8,000,001 bits: no classic run; Toom-3 and SSA are compared with the Karatsuba product. A
   // corrupted Toom-3 product there shows that the comparison really takes place.
   g_state.corruptBits = 8000001;
-  g_state.corruptAfter = Toom3CyclesMessage;
+  g_state.corruptAfter = MsgToom3Cycles;
   const uint32_t limbs = 2 * ComparisonInputLimbs(8000001) + 4096;
   EXPECT_EQ(RunComparison(3, {101, 185344, 8000001, 0}),
             Concat({kHeader3,
                     AllFour(101),
                     AllFour(185344),
                     {"-", "K8000001", "T8000001", "37/" + std::to_string(limbs), "S8000001", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 }
 
 // Every size of actions 1-4 starts from SsaK = SsaSel = 0: a forced pair left behind (k = 1 with an
@@ -193,7 +193,7 @@ TEST_F(Actions, EverySizeLetsTheSsaRoutineChooseItsParameters) {
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, {11776, 0}),
             Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, AllFour(11776), {"-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
   EXPECT_EQ(SsaK, 0u);
   EXPECT_EQ(SsaSel, 0u);
 }
@@ -206,10 +206,10 @@ struct CorruptionCase {
 
 TEST_F(Actions, CorruptedProductsAreReported) {
   const CorruptionCase cases[] = {
-      {"classic", ClassicCyclesMessage, {"-", "C1024", "K1024", "40"}},
-      {"Karatsuba", KaratsubaCyclesMessage, {"-", "C1024", "K1024", "40"}},
-      {"Toom-3", Toom3CyclesMessage, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
-      {"SSA", SsaCyclesMessage, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
+      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}},
+      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}},
+      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
+      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
   };
   for (const CorruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +218,7 @@ TEST_F(Actions, CorruptedProductsAreReported) {
     // After a message 40 Toom-3 and SSA are skipped for that size only: the next size runs all four.
     EXPECT_EQ(RunComparison(3, {256, 1024, 2048, 0}),
               Concat({kHeader3, AllFour(256), c.middle, AllFour(2048), {"-"}}));
-    EXPECT_EQ(CalcReturnCode, 0u);
+    EXPECT_EQ(CalcReturnCode, SquareDone);
     g_state.faults.clear();  // the corrupted product itself is no fault of the action
   }
 }
@@ -234,22 +234,19 @@ struct CancelCase {
 TEST_F(Actions, CancelEndsTheActionAfterItsSeparator) {
   const CancelCase cases[] = {
       {"classic, 10th poll", 0, 10, {"-"}},
-      {"Karatsuba", ClassicCyclesMessage, 0, {"-", "C200000", "K200000"}},
-      {"Toom-3 (never polls), seen by SSA",
-       KaratsubaCyclesMessage,
-       0,
-       {"-", "C200000", "K200000", "T200000"}},
-      {"SSA", Toom3CyclesMessage, 0, {"-", "C200000", "K200000", "T200000"}},
+      {"Karatsuba", MsgClassicCycles, 0, {"-", "C200000", "K200000"}},
+      {"Toom-3 (never polls), seen by SSA", MsgKaratsubaCycles, 0, {"-", "C200000", "K200000", "T200000"}},
+      {"SSA", MsgToom3Cycles, 0, {"-", "C200000", "K200000", "T200000"}},
   };
   for (const CancelCase& c : cases) {
     SCOPED_TRACE(c.name);
     g_state = ObserverState{};
     g_state.cancelAfter = c.cancelAfter;
     g_state.pollCountdown = c.pollNumber;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     EXPECT_EQ(RunComparison(3, {200000, 1024, 0}), Concat({kHeader3, c.sizeLines, {"-"}}));
-    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(CalcReturnCode, RunCancel);
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
   }
 }
@@ -267,7 +264,7 @@ TEST_F(Actions, FromEightyMillionBitsOnlySsaRuns) {
     EXPECT_EQ(RunComparison(1, {bits, 1024, 0}),
               Tokens({"-", "Action 1:", "Test 4 algorithms with one 1 rest zero", "-", "-"}));
     EXPECT_EQ(g_state.polls, 1u);
-    EXPECT_EQ(CalcReturnCode, 10u);
+    EXPECT_EQ(CalcReturnCode, RunCancel);
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_);
   }
 }
@@ -275,7 +272,7 @@ TEST_F(Actions, FromEightyMillionBitsOnlySsaRuns) {
 TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   SetPageBlockRefusalHook(RefuseAll);
   EXPECT_EQ(RunComparison(3, {1024, 2048, 0}), Concat({kHeader3, {"-", "81/0", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // The work block is granted, the Karatsuba run's own storage is not: its line is still written.
   g_state.pattern = InputPattern::AllOnes;
@@ -285,7 +282,7 @@ TEST_F(Actions, RefusedStorageEndsWithMessage81) {
   EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
             Tokens({"-", "Action 2:", "Test 4 algorithms with all ones input", "-", "C100000", "K100000",
                     "81/0", "-"}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 }
 
 // Refuses the request of that number (counted from 1, requests above 1,024 bytes only).
@@ -317,7 +314,7 @@ TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
     CalcReturnCode = 0;
     EXPECT_EQ(RunComparison(2, {100000, 2048, 0}),
               Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, sizeLines}));
-    EXPECT_EQ(CalcReturnCode, 11u);
+    EXPECT_EQ(CalcReturnCode, SquareNoStorage);
     EXPECT_EQ(g_requests, request);
   }
 }
@@ -350,24 +347,24 @@ TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
                          "Test SSA with optimal value of k & Sel", "-"};
   EXPECT_EQ(RunOptimalK({64, 1024, 1536, 200000, 0}),
             Concat({header, {"S64", "S1024", "S1536", "S200000", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
 
   // Refused work block: message 81 with the product's 2n limbs, then the closing separator.
   SetPageBlockRefusalHook(RefuseAll);
   EXPECT_EQ(RunOptimalK({100000, 0}), Concat({header, {"81/6250", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // The SSA routine's own storage refused: 81, an extra separator, the closing separator.
   g_allowedBytes = OptimalKBlockBytes(100000);
   SetPageBlockRefusalHook(RefuseAllButTheWorkBlock);
   EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"81/6250", "-", "-"}}));
-  EXPECT_EQ(CalcReturnCode, 11u);
+  EXPECT_EQ(CalcReturnCode, SquareNoStorage);
 
   // A cancel in the SSA run: no cycle line, the closing separator, code 10.
   SetPageBlockRefusalHook(nullptr);
   g_state.pollCountdown = 3;
   EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"-"}}));
-  EXPECT_EQ(CalcReturnCode, 10u);
+  EXPECT_EQ(CalcReturnCode, RunCancel);
 }
 
 TEST(ActionBlocks, SizesFollowTheLayout) {

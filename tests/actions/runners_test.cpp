@@ -22,10 +22,10 @@ struct RunnerCase {
 };
 
 const RunnerCase kRunners[] = {
-    {"classic", ClassicRunner, ClassicCyclesMessage, "C", false},
-    {"Karatsuba", KaratsubaRunner, KaratsubaCyclesMessage, "K", true},
-    {"Toom-3", Toom3Runner, Toom3CyclesMessage, "T", true},
-    {"SSA", SsaRunner, SsaCyclesMessage, "S", false},
+    {"classic", ClassicRunner, MsgClassicCycles, "C", false},
+    {"Karatsuba", KaratsubaRunner, MsgKaratsubaCycles, "K", true},
+    {"Toom-3", Toom3Runner, MsgToom3Cycles, "T", true},
+    {"SSA", SsaRunner, MsgSsaCycles, "S", false},
 };
 
 std::string SlotText(uint32_t language, uint8_t message) {
@@ -36,7 +36,7 @@ class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
     qtest::StartMemoryLog();
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     CalcReturnCode = 0;
     SsaK = SsaSel = 0;
   }
@@ -65,7 +65,7 @@ TEST_F(Runners, EachSquaresAndLogsOneCycleLineWithTheSize) {
     InputBits = 9600;
     const uint32_t mark = qtest::LogMark();
     c.runner();
-    EXPECT_EQ(CalcReturnCode, 0u);
+    EXPECT_EQ(CalcReturnCode, SquareDone);
     const auto lines = qtest::LogLinesSince(mark);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(qtest::Token(lines[0]), std::string(c.letter) + "9600");
@@ -88,7 +88,7 @@ TEST_F(Runners, ClassicAndSsaWriteNoLineAfterAFailureKaratsubaAndToomDo) {
     InputBits = 128;
     const uint32_t mark = qtest::LogMark();
     c.runner();
-    EXPECT_NE(CalcReturnCode, 0u);
+    EXPECT_NE(CalcReturnCode, SquareDone);
     EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.logsFailure ? 1u : 0u);
   }
 }
@@ -104,7 +104,7 @@ TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input    1.048.576 bits ClassicCycles:");
   for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
-    EXPECT_EQ(SlotText(language, ClassicCyclesMessage), "    1.048.576") << language;
+    EXPECT_EQ(SlotText(language, MsgClassicCycles), "    1.048.576") << language;
 
   // Back in English the next line shows ","; a size of 0 is twelve blanks and the digit 0.
   CurrentLanguage = LanguageEnglish;
@@ -116,7 +116,7 @@ TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input            0 bits     SSACycles:");
   for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
-    EXPECT_EQ(SlotText(language, SsaCyclesMessage), "            0") << language;
+    EXPECT_EQ(SlotText(language, MsgSsaCycles), "            0") << language;
   InputBits = 4294967295u;
   mark = qtest::LogMark();
   Toom3Runner();

@@ -1,5 +1,6 @@
 // The catalogue's layout and the places where its three blocks differ on purpose.
 #include <cstring>
+#include <utility>
 
 #include "log_fixture.h"
 
@@ -68,4 +69,72 @@ TEST_F(LogTest, TextsWithSpecialCharactersAndFullWidth) {
 }
 
 }  // namespace
+// Each message name the program writes by says what its English text says.
+TEST_F(LogTest, MessageNamesPointAtTheirTexts) {
+  struct {
+    uint8_t message;
+    const char* english;
+  } cases[] = {
+      {MsgDiskLoggingFails, "Disk-logging fails"},
+      {MsgStorageLoggingEnabled, "Storage logging enabeled"},
+      {MsgLoggingDisabled, "Logging disabled"},
+      {MsgDiskLoggingEnabled, "Disk logging enabeled"},
+      {MsgProgramVersion, "Quadrel Program Version 3.0"},
+      {MsgChangeLanguage, "Change language in English"},
+      {MsgDate, "Date"},
+      {MsgCalculationCancelled, "Calculation cancelled"},
+      {MsgFieldTruncated, "Zel fld truncated; too large to report"},
+      {MsgSetLanguage, "Set language to English"},
+      {MsgVendorId, "   Vendor ID ="},
+      {MsgProcessorType, "   Processor Type ="},
+      {MsgProcessorFamily, "   Processor Family ="},
+      {MsgProcessorModel, "   Processor Model  ="},
+      {MsgSteppingId, "   Stepping ID ="},
+      {MsgProcessorInformation, "Processor information:"},
+      {MsgCpuidNotSupported, "CPUID instruction not supported"},
+      {MsgClassicCycles, "Input  xxx.xxx.xxx bits ClassicCycles:"},
+      {MsgSsaCycles, "Input  xxx.xxx.xxx bits     SSACycles:"},
+      {MsgKaratsubaCycles, "Input  xxx.xxx.xxx bits   KaratCycles:"},
+      {MsgToom3Cycles, "Input  xxx.xxx.xxx bits    ToomCycles:"},
+      {MsgSeparator, "--------------------------------------"},
+      {MsgToom3NotEqual, "Product Stoom NOT EQUAL Classic"},
+      {MsgKaratsubaNotEqual, "Product Karat NOT EQUAL Classic"},
+      {MsgSsaNotEqual, "Product SSA NOT EQUAL  Product Classic"},
+      {MsgInsufficientStorage, "Insufficient storage, calculation end"},
+      {MsgAction1, "Action 1:"},
+      {MsgAction2, "Action 2:"},
+      {MsgAction3, "Action 3:"},
+      {MsgAction4, "Action 4:"},
+      {MsgAction5, "Action 5:"},
+      {MsgAction6, "Action 6:"},
+      {MsgAction7, "Action 7:"},
+      {MsgTestSingleOne, "Test 4 algorithms with one 1 rest zero"},
+      {MsgTestAllOnes, "Test 4 algorithms with all ones input"},
+      {MsgTestRandom, "Test 4 algorithms with random input"},
+      {MsgTestMidsizeRandom, "Test 4 algorithms midsize input random"},
+      {MsgInputRandomPrng, "Input random generated via PRNG"},
+      {MsgTestOptimalK, "Test SSA with optimal value of k & Sel"},
+      {MsgTestAcyclic, "Test SSA C++ acyclic convolution"},
+      {MsgTestNegacyclic, "Test SSA C++ negacyclic convolution"},
+      {MsgInputBits, "Input (# bits)"},
+      {MsgK, "k ="},
+      {MsgElementCount, "D (number of elements in container) ="},
+      {MsgElementBits, "Element size (# bits) ="},
+      {MsgRootOfUnity, "root of unity in exponent for 2 (g) ="},
+      {MsgStartContentBits, "Start-content (# bits) per element ="},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Text(LanguageEnglish, c.message), Padded(c.english)) << int{c.message};
+  EXPECT_EQ(CatalogueRecord(LanguageEnglish, MsgDump)[0], 0x20);
+}
+
+TEST_F(LogTest, SetLanguageSetsTheSeparatorWithTheLanguage) {
+  for (auto [language, separator] :
+       {std::pair{LanguageDutch, '.'}, std::pair{LanguageGerman, '.'}, std::pair{LanguageEnglish, ','}}) {
+    SetLanguage(language);
+    EXPECT_EQ(CurrentLanguage, language);
+    EXPECT_EQ(GroupSeparator, separator) << language;
+  }
+}
+
 }  // namespace logtest

@@ -90,14 +90,14 @@ INSTANTIATE_TEST_SUITE_P(All, LineFormat, ::testing::ValuesIn(kLineCases),
 // numbers past the extension are no count lines.
 TEST_F(LogTest, CountLinesCarryTheirCountInTheText) {
   StartMemoryLog();
-  LogWriterCount(SsaThreadsMessage, 16);
+  LogWriterCount(MsgSsaThreads, 16);
   CurrentLanguage = LanguageDutch;
-  LogWriterCount(SsaThreadsMessage, 7);
+  LogWriterCount(MsgSsaThreads, 7);
   CurrentLanguage = LanguageGerman;
-  LogWriterCount(SsaThreadsMessage, 256);
+  LogWriterCount(MsgSsaThreads, 256);
   LogWriterCount(13, 5);
-  LogWriterCount(SsaThreadsMessage + ExtensionMessageCount, 5);
-  LogWriter(SsaThreadsMessage, 5);  // the ordinary writer keeps to the 96 messages
+  LogWriterCount(MsgSsaThreads + ExtensionMessageCount, 5);
+  LogWriter(MsgSsaThreads, 5);  // the ordinary writer keeps to the 96 messages
   ASSERT_EQ(MemoryLogLineCount(), 4u);
   EXPECT_EQ(Slot(1), Line({{0, T}, {9, "SSA runs on 16 threads"}}));
   EXPECT_EQ(Slot(2), Line({{0, T}, {9, "SSA draait op 7 threads"}}));

@@ -1,5 +1,6 @@
-// The reader on a disk log written by the real start of logging, processor report and actions:
-// action 4 in English, a short action 3 in Dutch and a short action 5 in German, all in one file.
+// The report on a disk log written by the real start of logging, processor report and actions:
+// action 4 in English, a short action 3 in Dutch and a short action 5 in German, all in one file:
+// every figure read, one plot and one summary line per action, --action's choice.
 #include <cpuid.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,17 +51,17 @@ TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
   RequestDiskLogging();
   StartLogging();
   ReportProcessor();
-  RunStatus = 0;
+  RunStatus = RunGoOn;
   Action4();
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
   SetLanguage(LanguageDutch);
   const uint32_t shortA[] = {64, 256, 1024, 0};
   ComparisonAction(3, shortA);
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
   SetLanguage(LanguageGerman);
   const uint32_t shortC[] = {64, 128, 0};
   OptimalKAction(shortC);
-  EXPECT_EQ(CalcReturnCode, 0u);
+  EXPECT_EQ(CalcReturnCode, SquareDone);
   EndLogging();
   ResetLogForTesting();
   SetLocalTimeSource(nullptr);
@@ -85,7 +86,7 @@ TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
       ASSERT_LT(i, read.figures.size());
       EXPECT_EQ(read.figures[i].action, 4u) << "figure " << i;
       EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
-      EXPECT_EQ(read.figures[i].method, m) << "figure " << i;
+      EXPECT_EQ(read.figures[i].series.method, m) << "figure " << i;
       EXPECT_GT(read.figures[i].cycles, 0u) << "figure " << i;
       ++i;
     }
@@ -95,7 +96,7 @@ TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
       ASSERT_LT(i, read.figures.size());
       EXPECT_EQ(read.figures[i].action, 3u) << "figure " << i;
       EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
-      EXPECT_EQ(read.figures[i].method, m) << "figure " << i;
+      EXPECT_EQ(read.figures[i].series.method, m) << "figure " << i;
       ++i;
     }
   }
@@ -103,10 +104,38 @@ TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
     ASSERT_LT(i, read.figures.size());
     EXPECT_EQ(read.figures[i].action, 5u) << "figure " << i;
     EXPECT_EQ(read.figures[i].bits, *size) << "figure " << i;
-    EXPECT_EQ(read.figures[i].method, Method::Ssa) << "figure " << i;
+    EXPECT_EQ(read.figures[i].series.method, Method::Ssa) << "figure " << i;
     ++i;
   }
   EXPECT_EQ(i, read.figures.size());
+
+  // One plot and one summary line per action, in the order of the actions.
+  std::vector<LogFigures> sources = {read};
+  MarkSuspects(&sources);
+  Report report = MakeReport(sources, {});
+  PlotContent content = ReadPlot(SvgText(report));
+  ASSERT_TRUE(content.wellFormed) << content.error;
+  ASSERT_EQ(content.plots.size(), 3u);
+  const char* const titles[] = {"Squaring cycles: Action 3: Test 4 algorithms with random input",
+                                "Squaring cycles: Action 4: Test 4 algorithms midsize input random",
+                                "Squaring cycles: Action 5: Test SSA with optimal value of k & Sel"};
+  const size_t points[] = {3, 140, 2};
+  for (size_t p = 0; p < 3; ++p) {
+    EXPECT_EQ(content.plots[p].title, titles[p]);
+    EXPECT_EQ(MeetingTexts(content.plots[p]), "") << titles[p];
+    for (const auto& [name, series] : content.plots[p].series) EXPECT_EQ(series.size(), points[p]) << name;
+    EXPECT_TRUE(content.plots[p].series.begin()->second[0].suspect) << "the first run is cold";
+  }
+  EXPECT_EQ(content.plots[2].series.size(), 1u);
+  std::string summary = SummaryText(report);
+  EXPECT_EQ(summary.rfind("action 3: ", 0), 0u) << summary;
+  EXPECT_NE(summary.find("\naction 4: "), std::string::npos) << summary;
+  // Action 5 runs SSA alone; its first size is cold, so it is the fastest from its second.
+  EXPECT_NE(summary.find("\naction 5: SSA fastest from 128 bits\n"), std::string::npos) << summary;
+  Report chosen = MakeReport(sources, {5, 3});
+  ASSERT_EQ(chosen.plots.size(), 2u);
+  EXPECT_EQ(chosen.plots[0].action, 3u);
+  EXPECT_EQ(chosen.plots[1].action, 5u);
 
   // The processor block names the processor the test runs on.
   std::string vendor = CpuidVendor();

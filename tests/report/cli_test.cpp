@@ -1,6 +1,11 @@
-// The quadrel-report program: bad inputs, the rules for its one output file, usage errors and the
-// help text. Each case runs the program in a directory of its own.
+// The quadrel-report program: bad inputs (devices, FIFOs and huge files too, in bounded memory),
+// the rules for its one output file (replaced whole or not at all, never an input), --action and
+// --summary, usage errors and the help text. Each case runs the program in a directory of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,9 +68,7 @@ TEST(ReportProgram, WritesOnlyTheFileAskedForAndReplacesOnlyWithForce) {
   TempDir dir;
   WriteFileBytes(dir.File("04151402.LOG"), GoodLog());
   std::string log = GoodLog();
-  LogFigures read;
-  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
-  const std::string csv = WriteCsv({read});
+  const std::string csv = CsvText(MakeReportOf({log}).sources);
 
   RunResult r = RunProgram({Program, "--csv", "-o", "table.csv", "04151402.LOG"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -74,7 +77,7 @@ TEST(ReportProgram, WritesOnlyTheFileAskedForAndReplacesOnlyWithForce) {
   EXPECT_EQ(ReadFileBytes(dir.File("table.csv")), csv);
   size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++files;
-  EXPECT_EQ(files, 2u);  // the log and the table
+  EXPECT_EQ(files, 2u);  // the log and the table, no temporary file
 
   // An existing file stays as it is without --force.
   WriteFileBytes(dir.File("plot.svg"), "keep me");
@@ -88,7 +91,8 @@ TEST(ReportProgram, WritesOnlyTheFileAskedForAndReplacesOnlyWithForce) {
   EXPECT_EQ(r.status, 0) << r.err;
   PlotContent plot = ReadPlot(ReadFileBytes(dir.File("plot.svg")));
   EXPECT_TRUE(plot.wellFormed) << plot.error;
-  EXPECT_EQ(plot.series.size(), 4u);
+  ASSERT_EQ(plot.plots.size(), 1u);
+  EXPECT_EQ(plot.plots[0].series.size(), 4u);
 
   // Without -o the output goes to standard output.
   r = RunProgram({Program, "--csv", "04151402.LOG"}, dir.path);
@@ -124,6 +128,10 @@ TEST(ReportProgram, UsageErrorsAndHelp) {
       {Program, "--force", "A.LOG"},
       {Program, "-o", "x.svg", "-o", "y.svg", "A.LOG"},
       {Program, "-o", "x.svg"},
+      {Program, "--action", "9", "A.LOG"},
+      {Program, "--action", "A.LOG"},
+      {Program, "--action=", "A.LOG"},
+      {Program, "--csv", "--summary", "A.LOG"},
   };
   for (const auto& args : usage) {
     RunResult r = RunProgram(args, dir.path);
@@ -138,9 +146,149 @@ TEST(ReportProgram, UsageErrorsAndHelp) {
 
   RunResult help = RunProgram({Program, "--help"}, dir.path);
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"--csv", "-o", "--force", "action,bits,method,cycles", "classic", "Karatsuba",
-                           "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
+  for (const char* part :
+       {"--csv", "-o", "--force", "--action", "--summary", "action,bits,method,cycles,suspect", "classic",
+        "Karatsuba", "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
+TEST(ReportProgram, InputsThatAreNoRegularFilesOrHugeAreRefusedInBoundedMemory) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo.LOG").c_str(), 0600), 0);
+  // A sparse file of 1 GiB of zeros, and one that begins with a log line: the first is refused
+  // after its first line, the second is read through in the same small memory.
+  for (const char* name : {"zeros.LOG", "huge.LOG"}) {
+    int fd = open(dir.File(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    if (std::string(name) == "huge.LOG") {
+      std::string start = GoodLog();
+      ASSERT_EQ(write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    }
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+  }
+  // 64 MiB of address space is far below the file sizes; 20 s of processor time is far above
+  // what reading takes (a hang is stopped by the run's own limit).
+  // AddressSanitizer reserves terabytes of address space for itself, so there only the time is
+  // bounded and the memory bound is the ordinary build's to check.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<Limit> limits = {{RLIMIT_CPU, 20}};
+#else
+  const std::vector<Limit> limits = {{RLIMIT_AS, uint64_t{64} << 20}, {RLIMIT_CPU, 20}};
+#endif
+  struct Case {
+    std::string file;
+    int status;
+    const char* message;
+  } const cases[] = {
+      {"/dev/zero", 2, "not a regular file"},
+      {"fifo.LOG", 2, "not a regular file"},
+      {"zeros.LOG", 2, "not a Quadrel log"},
+      {"huge.LOG", 0, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunProgram({Program, "--csv", "-o", "out.csv", c.file}, dir.path, "", limits);
+    EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(Lines(r.err), 1u) << c.file << ": " << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
+      EXPECT_FALSE(FileExists(dir.File("out.csv"))) << c.file;
+    } else {
+      EXPECT_EQ(Lines(ReadFileBytes(dir.File("out.csv"))), 5u);
+      std::remove(dir.File("out.csv").c_str());
+    }
+  }
+}
+
+TEST(ReportProgram, AnOutputIsReplacedWholeOrNotAtAllAndNeverAnInput) {
+  TempDir dir;
+  WriteFileBytes(dir.File("IN.LOG"), GoodLog());
+  const std::string log = GoodLog();
+  auto onlyFiles = [&](std::vector<std::string> expected) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    return names == expected;
+  };
+
+  // A write that fails part way (the file size limit stands in for a full disk): the old file
+  // stays, and so does nothing else.
+  WriteFileBytes(dir.File("plot.svg"), "keep me");
+  RunResult r =
+      RunProgram({Program, "--force", "-o", "plot.svg", "IN.LOG"}, dir.path, "", {{RLIMIT_FSIZE, 4096}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write plot.svg"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("plot.svg")), "keep me");
+  EXPECT_TRUE(onlyFiles({"IN.LOG", "plot.svg"}));
+
+  // The output may not be an input, by its name, another name or a link to it, --force or not.
+  ASSERT_EQ(link(dir.File("IN.LOG").c_str(), dir.File("SAME.LOG").c_str()), 0);
+  ASSERT_EQ(symlink("IN.LOG", dir.File("to-in.svg").c_str()), 0);
+  for (const char* target : {"IN.LOG", "./IN.LOG", "SAME.LOG", "to-in.svg"}) {
+    for (bool force : {false, true}) {
+      std::vector<std::string> args = {Program, "-o", target, "IN.LOG"};
+      if (force) args.insert(args.begin() + 1, "--force");
+      r = RunProgram(args, dir.path);
+      EXPECT_EQ(r.status, 1) << target;
+      EXPECT_NE(r.err.find("one of the inputs"), std::string::npos) << target << ": " << r.err;
+      EXPECT_EQ(ReadFileBytes(dir.File("IN.LOG")), log) << target;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("to-in.svg")));
+
+  // A dangling link is a file that exists: refused without --force; with it the link itself is
+  // replaced, and nothing is created where it pointed.
+  ASSERT_EQ(symlink("elsewhere/gone.svg", dir.File("dangling.svg").c_str()), 0);
+  r = RunProgram({Program, "-o", "dangling.svg", "IN.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.svg")));
+  r = RunProgram({Program, "--force", "-o", "dangling.svg", "IN.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("dangling.svg")));
+  EXPECT_TRUE(ReadPlot(ReadFileBytes(dir.File("dangling.svg"))).wellFormed);
+  EXPECT_FALSE(FileExists(dir.File("elsewhere")));
+
+  // A replaced file gets the usual permissions, not those of a private temporary file.
+  struct stat st;
+  ASSERT_EQ(stat(dir.File("dangling.svg").c_str(), &st), 0);
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_TRUE(onlyFiles({"IN.LOG", "SAME.LOG", "plot.svg", "to-in.svg", "dangling.svg"}));
+}
+
+TEST(ReportProgram, ActionsAskedForAndTheSummary) {
+  TempDir dir;
+  std::string log = GoodLog() + ActionHeader("Action 5:") + CycleLine(64, Method::Ssa, 5000) +
+                    CycleLine(64, Method::Ssa, 5100) + CycleLine(128, Method::Ssa, 6000);
+  WriteFileBytes(dir.File("A.LOG"), log);
+  RunResult r = RunProgram({Program, "--summary", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "action 4: classic never fastest; Karatsuba never fastest; Toom-3 never fastest; SSA never fastest\n"
+      "action 5: SSA fastest from 64 bits\n");
+
+  r = RunProgram({Program, "--action", "5", "--csv", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "action,bits,method,cycles,suspect\n5,64,SSA,5000,1\n5,64,SSA,5100,0\n5,128,SSA,6000,0\n");
+
+  // The plot to a file and the summary to standard output at once; -a and --action= are the same.
+  r = RunProgram({Program, "-a", "4", "--action=5", "-s", "-o", "both.svg", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out), 2u) << r.out;
+  PlotContent plot = ReadPlot(ReadFileBytes(dir.File("both.svg")));
+  ASSERT_TRUE(plot.wellFormed) << plot.error;
+  EXPECT_EQ(plot.plots.size(), 2u);
+
+  // An action without cycle lines in the logs given is bad input.
+  r = RunProgram({Program, "--action", "3", "-o", "none.svg", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(Lines(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find("action 3"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(dir.File("none.svg")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "report/report.h"
 #include "report/report_fixture.h"
@@ -35,7 +36,7 @@ class ProgramLog : public ::testing::Test {
 
 // Action 4 squares each size of its schedule with the four methods in order.
 void ExpectActionFour(const std::string& csv) {
-  std::string expected = "action,bits,method,cycles\n";
+  std::string expected = "action,bits,method,cycles,suspect\n";
   const char* const methods[] = {"classic", "Karatsuba", "Toom-3", "SSA"};
   size_t at = csv.find('\n') + 1;
   ASSERT_EQ(csv.substr(0, at), expected);
@@ -47,7 +48,10 @@ void ExpectActionFour(const std::string& csv) {
       ASSERT_NE(end, std::string::npos) << "rows end before " << prefix;
       std::string row = csv.substr(at, end - at);
       ASSERT_EQ(row.substr(0, prefix.size()), prefix);
-      ASSERT_GT(row.size(), prefix.size()) << row;
+      ASSERT_GT(row.size(), prefix.size() + 2) << row;
+      if (j == 1) {
+        EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the first runs are cold: " << row;
+      }
       at = end + 1;
     }
   }
@@ -62,20 +66,49 @@ TEST_F(ProgramLog, ActionFourGivesTheTableAndThePlot) {
 
   RunResult svg = RunProgram({Report, log}, dir.path);
   ASSERT_EQ(svg.status, 0) << svg.err;
-  PlotContent plot = ReadPlot(svg.out);
-  ASSERT_TRUE(plot.wellFormed) << plot.error;
+  PlotContent content = ReadPlot(svg.out);
+  ASSERT_TRUE(content.wellFormed) << content.error;
+  ASSERT_EQ(content.plots.size(), 1u);
+  const PlotView& plot = content.plots[0];
   std::string bytes = ReadFileBytes(dir.File(log));
-  LogFigures read;
-  ASSERT_EQ(ReadLog(bytes.data(), bytes.size(), &read), ReadResult::Ok);
+  std::vector<LogFigures> sources(1);
+  ASSERT_EQ(ReadLog(bytes.data(), bytes.size(), &sources[0]), ReadResult::Ok);
+  MarkSuspects(&sources);
+  const LogFigures& read = sources[0];
   ASSERT_EQ(plot.series.size(), 4u);
   for (int m = 0; m < MethodCount; ++m) {
     Method method = static_cast<Method>(m);
-    EXPECT_EQ(plot.series[MethodName(method)], PointsOf(read.figures, method)) << MethodName(method);
-    EXPECT_EQ(plot.series[MethodName(method)].size(), 140u);
+    EXPECT_EQ(plot.series.at(MethodName(method)), PointsOf(read.figures, method)) << MethodName(method);
+    EXPECT_EQ(plot.series.at(MethodName(method)).size(), 140u);
   }
   EXPECT_EQ(plot.title, "Squaring cycles: Action 4: Test 4 algorithms midsize input random");
   EXPECT_FALSE(read.processor.vendor.empty());
   EXPECT_EQ(plot.subtitle.rfind(read.processor.vendor, 0), 0u) << plot.subtitle;
+  EXPECT_EQ(MeetingTexts(plot), "");
+
+  // The summary: one line in its form, each method named, the changes in size order; the plot
+  // marks the same changes.
+  RunResult summary = RunProgram({Report, "--summary", log}, dir.path);
+  ASSERT_EQ(summary.status, 0) << summary.err;
+  const std::regex form(
+      "action 4: ((classic|Karatsuba|Toom-3|SSA) fastest from [0-9,]+ bits; )*"
+      "((classic|Karatsuba|Toom-3|SSA) (fastest from [0-9,]+ bits|never fastest); )*"
+      "(classic|Karatsuba|Toom-3|SSA) (fastest from [0-9,]+ bits|never fastest)\n");
+  EXPECT_TRUE(std::regex_match(summary.out, form)) << summary.out;
+  for (const char* method : {"classic ", "Karatsuba ", "Toom-3 ", "SSA "})
+    EXPECT_NE(summary.out.find(method), std::string::npos) << summary.out;
+  std::vector<uint32_t> sizes;
+  std::smatch m;
+  for (std::string rest = summary.out; std::regex_search(rest, m, std::regex("from ([0-9,]+) bits"));
+       rest = m.suffix()) {
+    std::string digits = m[1];
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    sizes.push_back(static_cast<uint32_t>(std::stoul(digits)));
+  }
+  ASSERT_FALSE(sizes.empty()) << summary.out;
+  EXPECT_GT(sizes[0], 101u) << "the cold first size is never judged: " << summary.out;
+  EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end())) << summary.out;
+  EXPECT_EQ(plot.crossoverBits, std::vector<uint32_t>(sizes.begin() + 1, sizes.end()));
 }
 
 TEST_F(ProgramLog, TheDemonstrationsAloneLogNoCycles) {

@@ -1,5 +1,6 @@
-// Reading log files: the cycle line's columns, the grouped numbers, and a whole log with action
-// headers in three languages, the processor block, lines of other kinds and the ring's marker.
+// Reading log files: the cycle line's columns, the grouped numbers, SSA's thread line, and a whole
+// log with action headers in three languages, the processor block, lines of other kinds and the
+// ring's marker, read whole and in pieces of any size.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -187,7 +188,7 @@ TEST(ReadLog, FindsCycleLinesActionsAndProcessorAcrossLanguages) {
     const CycleFigure& f = read.figures[i];
     EXPECT_EQ(f.action, expected[i].action) << "figure " << i;
     EXPECT_EQ(f.bits, expected[i].bits) << "figure " << i;
-    EXPECT_EQ(f.method, expected[i].method) << "figure " << i;
+    EXPECT_EQ(f.series.method, expected[i].method) << "figure " << i;
     EXPECT_EQ(f.cycles, expected[i].cycles) << "figure " << i;
   }
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
@@ -247,6 +248,76 @@ TEST(ReadLog, CountsDamagedCycleLinesAndKeepsTheRest) {
   EXPECT_EQ(read.figures[1].bits, 401u);
   EXPECT_EQ(read.malformedCycleLines, 2u);
   EXPECT_EQ(read.firstMalformedLine, 3u);
+}
+
+TEST(ReadLog, ReadsTheSameInPiecesOfAnySize) {
+  std::string log = SampleLog();
+  LogFigures whole;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &whole), ReadResult::Ok);
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{81}, size_t{82}, size_t{83}, size_t{4096}}) {
+    LogFigures read;
+    LogReader reader(&read);
+    for (size_t at = 0; at < log.size(); at += piece)
+      ASSERT_TRUE(reader.Feed(log.data() + at, std::min(piece, log.size() - at))) << piece;
+    ASSERT_EQ(reader.Finish(), ReadResult::Ok) << piece;
+    ASSERT_EQ(read.figures.size(), whole.figures.size()) << piece;
+    for (size_t i = 0; i < read.figures.size(); ++i) {
+      EXPECT_EQ(read.figures[i].bits, whole.figures[i].bits) << piece << ", figure " << i;
+      EXPECT_EQ(read.figures[i].cycles, whole.figures[i].cycles) << piece << ", figure " << i;
+      EXPECT_EQ(read.figures[i].action, whole.figures[i].action) << piece << ", figure " << i;
+    }
+    EXPECT_EQ(read.lines, whole.lines) << piece;
+    EXPECT_EQ(read.processor.cyclesPerSecond, "2,992,503,021") << piece;
+  }
+}
+
+TEST(ReadLog, AFirstLineThatIsNoLogLineStopsTheReading) {
+  // The reader says so after the first 96 bytes without a line end, and after a short first line.
+  for (const std::string& start :
+       {std::string(200, '\0'), std::string("Dear diary,\n") + std::string(100, 'x')}) {
+    LogFigures read;
+    LogReader reader(&read);
+    EXPECT_FALSE(reader.Feed(start.data(), start.size()));
+    EXPECT_EQ(reader.Finish(), ReadResult::NotALog);
+  }
+  // Later lines of any length are skipped, not held.
+  std::string log = LogLine("Storage logging enabeled") + std::string(1 << 20, 'x') + "\n" +
+                    CycleLine(101, Method::Classic, 2314);
+  LogFigures read;
+  EXPECT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  EXPECT_EQ(read.figures.size(), 1u);
+}
+
+TEST(ThreadLine, GivesSsaItsOwnSeriesInItsRunOnly) {
+  struct Case {
+    std::string text, right;
+    uint32_t threads;
+  } cases[] = {
+      {"SSA runs on 4 threads", "", 4},
+      {"SSA l\xE4uft auf 8 Threads", "", 8},
+      {"SSA draait op 16 threads", "", 16},
+      {"SSA runs on threads:", "12", 12},  // the count as the line's value
+      {"SSA runs on 1.024 threads", "", 1024},
+      {"SSA runs on four threads", "", 0},
+      {"SSA runs on 4 threads now", "", 0},
+      {"SSACycles: 4 threads", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseThreadLine(Columns80(LogLine(c.text, c.right)).data()), c.threads) << c.text;
+
+  // The count holds for the SSA lines of its action's run; one thread is SSA as usual.
+  std::string log = LogLine("Storage logging enabeled") + ActionHeader("Action 4:") +
+                    LogLine("SSA runs on 4 threads") + CycleLine(101, Method::Ssa, 1000) +
+                    CycleLine(101, Method::Karatsuba, 1000) + ActionHeader("Aktion 4:") +
+                    CycleLine(101, Method::Ssa, 1000) + ActionHeader("Actie 5:") +
+                    LogLine("SSA draait op 1 threads") + CycleLine(64, Method::Ssa, 1000);
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  ASSERT_EQ(read.figures.size(), 4u);
+  EXPECT_EQ(SeriesName(read.figures[0].series), "SSA (4 threads)");
+  EXPECT_EQ(SeriesName(read.figures[1].series), "Karatsuba");
+  EXPECT_EQ(SeriesName(read.figures[2].series), "SSA");
+  EXPECT_EQ(SeriesName(read.figures[3].series), "SSA");
 }
 
 }  // namespace

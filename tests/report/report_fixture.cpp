@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ bool FileExists(const std::string& path) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& directory,
-                     const std::string& input) {
+                     const std::string& input, const std::vector<Limit>& limits) {
   // The child's standard streams are files in the directory, so nothing can block on a pipe.
   std::string in = directory + "/.stdin", out = directory + "/.stdout", err = directory + "/.stderr";
   WriteFileBytes(in, input);
@@ -91,6 +92,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
         fd2 = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd0 < 0 || fd1 < 0 || fd2 < 0) _exit(126);
     dup2(fd0, 0), dup2(fd1, 1), dup2(fd2, 2);
+    for (const Limit& l : limits) {
+      struct rlimit r = {static_cast<rlim_t>(l.value), static_cast<rlim_t>(l.value)};
+      if (setrlimit(l.resource, &r) != 0) _exit(125);
+    }
+    signal(SIGXFSZ, SIG_IGN);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -126,10 +132,17 @@ namespace {
 
 struct PlotParse {
   PlotContent* content = nullptr;
+  PlotView* plot = nullptr;
   std::string series;  // method of the open series group, if any
   int seriesDepth = -1;
+  int plotDepth = -1;
   int depth = 0;
-  std::string* text = nullptr;  // the title or subtitle being read
+  std::string* text = nullptr;  // the text being read
+  TextBox box;                  // its box, before the width is known
+  double font = 0;
+  std::string anchor;
+  bool collect = false;
+  std::string cls;  // the text's class
 };
 
 const char* Attribute(const XML_Char** attributes, const char* name) {
@@ -138,37 +151,80 @@ const char* Attribute(const XML_Char** attributes, const char* name) {
   return nullptr;
 }
 
+double NumberAttribute(const XML_Char** attributes, const char* name) {
+  const char* v = Attribute(attributes, name);
+  return v ? std::strtod(v, nullptr) : 0;
+}
+
 void StartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* p = static_cast<PlotParse*>(data);
   ++p->depth;
   const char* cls = Attribute(attributes, "class");
-  if (std::strcmp(name, "g") == 0 && cls && std::strcmp(cls, "series") == 0) {
+  bool isG = std::strcmp(name, "g") == 0;
+  if (isG && cls && std::strcmp(cls, "plot") == 0) {
+    p->content->plots.emplace_back();
+    p->plot = &p->content->plots.back();
+    p->plotDepth = p->depth;
+    return;
+  }
+  if (!p->plot) return;
+  if (isG && cls && std::strcmp(cls, "series") == 0) {
     const char* method = Attribute(attributes, "data-method");
     p->series = method ? method : "";
     p->seriesDepth = p->depth;
-    p->content->series[p->series];
+    p->plot->series[p->series];
   } else if (std::strcmp(name, "circle") == 0 && p->seriesDepth > 0) {
     const char* action = Attribute(attributes, "data-action");
     const char* bits = Attribute(attributes, "data-bits");
     const char* cycles = Attribute(attributes, "data-cycles");
+    const char* suspect = Attribute(attributes, "data-suspect");
+    const char* fill = Attribute(attributes, "fill");
     if (action && bits && cycles)
-      p->content->series[p->series].push_back({static_cast<uint32_t>(std::strtoul(action, nullptr, 10)),
-                                               static_cast<uint32_t>(std::strtoul(bits, nullptr, 10)),
-                                               std::strtoull(cycles, nullptr, 10)});
-  } else if (std::strcmp(name, "text") == 0 && cls && std::strcmp(cls, "title") == 0) {
-    p->text = &p->content->title;
-  } else if (std::strcmp(name, "text") == 0 && cls && std::strcmp(cls, "subtitle") == 0) {
-    p->text = &p->content->subtitle;
-  } else if (std::strcmp(name, "line") == 0 && Attribute(attributes, "data-faster")) {
-    p->content->overtakingBits.push_back(
+      p->plot->series[p->series].push_back({static_cast<uint32_t>(std::strtoul(action, nullptr, 10)),
+                                            static_cast<uint32_t>(std::strtoul(bits, nullptr, 10)),
+                                            std::strtoull(cycles, nullptr, 10),
+                                            suspect && fill && std::strcmp(fill, "white") == 0});
+  } else if (std::strcmp(name, "text") == 0) {
+    p->collect = !Attribute(attributes, "transform");
+    p->box = {NumberAttribute(attributes, "x"), NumberAttribute(attributes, "y"), 0, 0, ""};
+    p->font = NumberAttribute(attributes, "font-size");
+    const char* anchor = Attribute(attributes, "text-anchor");
+    p->anchor = anchor ? anchor : "start";
+    p->text = &p->box.text;
+    p->box.text.clear();
+    p->cls = cls ? cls : "";
+    if (cls && std::strcmp(cls, "crossover") == 0) p->plot->crossoverTexts.emplace_back();
+  } else if (std::strcmp(name, "line") == 0 && Attribute(attributes, "data-fastest")) {
+    p->plot->crossoverBits.push_back(
         static_cast<uint32_t>(std::strtoul(Attribute(attributes, "data-bits"), nullptr, 10)));
+    p->plot->crossoverFastest.push_back(Attribute(attributes, "data-fastest"));
   }
 }
 
-void EndElement(void* data, const XML_Char*) {
+size_t Characters(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+void EndElement(void* data, const XML_Char* name) {
   auto* p = static_cast<PlotParse*>(data);
   if (p->depth == p->seriesDepth) p->seriesDepth = -1;
-  p->text = nullptr;
+  if (p->depth == p->plotDepth) p->plot = nullptr, p->plotDepth = -1;
+  if (p->plot && p->text && std::strcmp(name, "text") == 0) {
+    TextBox b = p->box;
+    double width = 0.6 * p->font * static_cast<double>(Characters(b.text));
+    double x = b.left, y = b.top;
+    b.left = p->anchor == "middle" ? x - width / 2 : p->anchor == "end" ? x - width : x;
+    b.right = b.left + width;
+    b.top = y - 0.8 * p->font;
+    b.bottom = y + 0.2 * p->font;
+    if (p->collect) p->plot->texts.push_back(b);
+    if (p->cls == "title") p->plot->title = b.text;
+    if (p->cls == "subtitle") p->plot->subtitle = b.text;
+    if (p->cls == "crossover") p->plot->crossoverTexts.back() = b.text;
+  }
+  if (std::strcmp(name, "text") == 0) p->text = nullptr;
   --p->depth;
 }
 
@@ -195,9 +251,30 @@ PlotContent ReadPlot(const std::string& svg) {
   return content;
 }
 
+std::string MeetingTexts(const PlotView& plot) {
+  const auto& t = plot.texts;
+  for (size_t i = 0; i < t.size(); ++i)
+    for (size_t j = i + 1; j < t.size(); ++j)
+      if (t[i].left < t[j].right && t[j].left < t[i].right && t[i].top < t[j].bottom &&
+          t[j].top < t[i].bottom)
+        return "'" + t[i].text + "' and '" + t[j].text + "'";
+  return "";
+}
+
 std::vector<PlotPoint> PointsOf(const std::vector<CycleFigure>& figures, Method method) {
   std::vector<PlotPoint> points;
   for (const CycleFigure& f : figures)
-    if (f.method == method) points.push_back({f.action, f.bits, f.cycles});
+    if (f.series.method == method) points.push_back({f.action, f.bits, f.cycles, f.suspect});
   return points;
+}
+
+MadeReport MakeReportOf(const std::vector<std::string>& logs, const std::vector<uint32_t>& actions) {
+  MadeReport made;
+  made.sources.resize(logs.size());
+  for (size_t i = 0; i < logs.size(); ++i)
+    if (ReadLog(logs[i].data(), logs[i].size(), &made.sources[i]) != ReadResult::Ok)
+      throw std::runtime_error("log " + std::to_string(i) + " does not read");
+  MarkSuspects(&made.sources);
+  made.report = MakeReport(made.sources, actions);
+  return made;
 }

@@ -43,25 +43,54 @@ struct RunResult {
   int status = -1;  // exit status, or -1 when it did not exit normally or was stopped after 2 minutes
   std::string out, err;
 };
+// `limits` lowers the child's resource limits (RLIMIT_AS, RLIMIT_FSIZE, ...) before it starts;
+// SIGXFSZ is ignored, so that a write beyond RLIMIT_FSIZE fails with EFBIG.
+struct Limit {
+  int resource;
+  uint64_t value;
+};
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& directory,
-                     const std::string& input = "");
+                     const std::string& input = "", const std::vector<Limit>& limits = {});
 
-// The plot read back with an XML parser: whether it is well-formed, its title text, and the
-// points of each series (by method name) in document order.
+// The plots read back with an XML parser: whether the picture is well-formed, and for each plot
+// its title and processor texts, the points of each series (by series name) in document order,
+// the crossover lines, and the box of every text (0.6 em a character, 0.8 em above the baseline
+// and 0.2 em below it; the rotated axis title is left out).
 struct PlotPoint {
   uint32_t action;
   uint32_t bits;
   uint64_t cycles;
+  bool suspect = false;  // drawn hollow
   bool operator==(const PlotPoint&) const = default;
+};
+struct TextBox {
+  double left, top, right, bottom;
+  std::string text;
+};
+struct PlotView {
+  std::string title, subtitle;  // the texts of the elements of class "title" and "subtitle"
+  std::map<std::string, std::vector<PlotPoint>> series;
+  std::vector<uint32_t> crossoverBits;        // data-bits of the dashed lines
+  std::vector<std::string> crossoverFastest;  // their data-fastest
+  std::vector<std::string> crossoverTexts;    // the panel's list
+  std::vector<TextBox> texts;
 };
 struct PlotContent {
   bool wellFormed = false;
   std::string error;
-  std::string title, subtitle;  // the texts of the elements of class "title" and "subtitle"
-  std::map<std::string, std::vector<PlotPoint>> series;
-  std::vector<uint32_t> overtakingBits;  // data-bits of the overtaking lines
+  std::vector<PlotView> plots;
 };
 PlotContent ReadPlot(const std::string& svg);
 
-// The figures of one method as plot points, in log order.
+// The first two text boxes of a plot that meet, as "'a' and 'b'", or "" when none do.
+std::string MeetingTexts(const PlotView& plot);
+
+// The figures of one method as plot points, in log order (suspect as marked).
 std::vector<PlotPoint> PointsOf(const std::vector<CycleFigure>& figures, Method method);
+
+// Reads, marks and lays out logs held in memory, as the program does.
+struct MadeReport {
+  std::vector<LogFigures> sources;
+  Report report;
+};
+MadeReport MakeReportOf(const std::vector<std::string>& logs, const std::vector<uint32_t>& actions = {});

@@ -1,14 +1,17 @@
 // The reader on lines made by the log writer itself: cycle lines in the three languages with both
-// separators, read back from the memory ring, and a ring that wrapped, read in slot order with its
-// marker record between the newest and the oldest lines.
+// separators, read back from the memory ring; a ring that wrapped, read in slot order with its
+// marker record between the newest and the oldest lines; and two logs whose processor blocks name
+// different processors, which never share a plot.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "base/cpuid.h"
 #include "base/local_time.h"
 #include "log/log.h"
 #include "log/log_testing.h"
 #include "report/report.h"
+#include "report/report_fixture.h"
 
 namespace {
 
@@ -78,7 +81,7 @@ TEST_F(WriterLog, CycleLinesOfEveryLanguageAndSeparatorReadBack) {
       LogWriter(31, 0);
       for (const Method4& m : Messages) {
         LogCycles(m.message, f.bits, f.cycles);
-        expected.push_back({l.header - 47u, f.bits, m.method, f.cycles});
+        expected.push_back({l.header - 47u, f.bits, {m.method, 0}, f.cycles});
       }
       LogWriter(40, 0);  // a mismatch line between the cycle lines
     }
@@ -94,7 +97,7 @@ TEST_F(WriterLog, CycleLinesOfEveryLanguageAndSeparatorReadBack) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(read.figures[i].action, expected[i].action) << "figure " << i;
     EXPECT_EQ(read.figures[i].bits, expected[i].bits) << "figure " << i;
-    EXPECT_EQ(read.figures[i].method, expected[i].method) << "figure " << i;
+    EXPECT_EQ(read.figures[i].series.method, expected[i].series.method) << "figure " << i;
     EXPECT_EQ(read.figures[i].cycles, expected[i].cycles) << "figure " << i;
   }
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
@@ -127,9 +130,76 @@ TEST_F(WriterLog, WrappedRingReadsAroundItsMarker) {
   for (size_t i = 0; i < expectedBits.size(); ++i) {
     ASSERT_EQ(read.figures[i].bits, expectedBits[i]) << "figure " << i;
     ASSERT_EQ(read.figures[i].cycles, 1000u + expectedBits[i]) << "figure " << i;
-    ASSERT_EQ(read.figures[i].method, Messages[expectedBits[i] % 4].method) << "figure " << i;
+    ASSERT_EQ(read.figures[i].series.method, Messages[expectedBits[i] % 4].method) << "figure " << i;
   }
   EXPECT_EQ(read.malformedCycleLines, 0u);
+}
+
+// A processor of the test's choosing: "GenuineIntel" with the signature below, and a cycle
+// counter and clock that make the processor report's measurement pass at once.
+uint32_t g_signature = 0;
+bool Supported() {
+  return true;
+}
+CpuidRegisters Leaf(uint32_t leaf) {
+  if (leaf == 0) return {1, 0x756E6547, 0x6C65746E, 0x49656E69};
+  if (leaf == 1) return {g_signature, 0, 0, 0};
+  return {};
+}
+const CpuidSource FakeProcessor = {Supported, Leaf};
+uint64_t g_readings = 0;
+LocalTime SteppingClock() {
+  LocalTime t = FixedTime();
+  t.second = static_cast<uint16_t>((g_readings++ / 3) % 60);
+  return t;
+}
+uint64_t Counter() {
+  return g_readings * 1000000;
+}
+
+TEST_F(WriterLog, LogsOfTwoProcessorsGetPlotsOfTheirOwn) {
+  // Model 5 stepping 2 and model 6 stepping 2 of family 6; the same action and sizes in both.
+  std::vector<std::string> logs;
+  for (uint32_t signature : {0x652u, 0x662u}) {
+    ResetLogForTesting();
+    g_signature = signature;
+    g_readings = 0;
+    SetCpuidSource(&FakeProcessor);
+    SetLocalTimeSource(SteppingClock);
+    SetReportCycleCounterForTesting(Counter);
+    RequestMemoryLogging();
+    StartLogging();
+    ReportProcessor();
+    SetCpuidSource(nullptr);
+    SetReportCycleCounterForTesting(nullptr);
+    LogWriter(31, 0);
+    LogWriter(51, 0);  // "Action 4:"
+    for (uint32_t bits : {101u, 201u, 301u, 401u}) {
+      LogWriter(31, 0);
+      for (const Method4& m : Messages)
+        LogCycles(m.message, bits, 1000 * bits * (m.method == Method::Classic ? 1 : 3));
+    }
+    logs.push_back(RingImage());
+  }
+  MadeReport made = MakeReportOf(logs);
+  ASSERT_EQ(made.report.processors.size(), 2u);
+  EXPECT_EQ(made.report.processors[0].model, "05H");
+  EXPECT_EQ(made.report.processors[1].model, "06H");
+  ASSERT_EQ(made.report.plots.size(), 2u);
+  EXPECT_EQ(made.report.plots[0].figures.size(), 16u);
+  EXPECT_EQ(made.report.plots[1].figures.size(), 16u);
+  PlotContent content = ReadPlot(SvgText(made.report));
+  ASSERT_TRUE(content.wellFormed) << content.error;
+  ASSERT_EQ(content.plots.size(), 2u);
+  EXPECT_EQ(content.plots[0].subtitle.rfind("GenuineIntel, family 06H, model 05H, stepping 02H, ", 0), 0u)
+      << content.plots[0].subtitle;
+  EXPECT_EQ(content.plots[1].subtitle.rfind("GenuineIntel, family 06H, model 06H, stepping 02H, ", 0), 0u)
+      << content.plots[1].subtitle;
+  const std::string rest =
+      "classic fastest from 201 bits; Karatsuba never fastest; Toom-3 never fastest; SSA never fastest\n";
+  EXPECT_EQ(SummaryText(made.report),
+            "action 4 (GenuineIntel, family 06H, model 05H, stepping 02H): " + rest +
+                "action 4 (GenuineIntel, family 06H, model 06H, stepping 02H): " + rest);
 }
 
 }  // namespace

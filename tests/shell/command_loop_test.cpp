@@ -92,7 +92,7 @@ TEST_F(CommandLoopTest, CancellingActionOneDuringItsClassicRunEndsItAndANewActio
   // The second poll of the program is inside the classic run of action 1's first size.
   const ProgramRun run = Run("poll 2 117\n111\nmenu 0\nscreen\nkey escape\n114\n");
   ASSERT_FALSE(g_runs.empty());
-  EXPECT_EQ(g_runs[0].cycleMessage, ClassicCyclesMessage);
+  EXPECT_EQ(g_runs[0].cycleMessage, MsgClassicCycles);
   EXPECT_EQ(g_runs[0].code, 10u);
   // Action 1 ends after its closing separator, with no "Calculation cancelled" line.
   const int header = run.Find("Action 1:");
@@ -239,7 +239,7 @@ TEST_F(CommandLoopTest, CancellingAnSsaRunEndsActionFiveAndTheProgramGoesOn) {
   SetRunObserver(RecordRun);
   const ProgramRun run = Run("poll 3 117\n115\n130\n");
   ASSERT_FALSE(g_runs.empty());
-  EXPECT_EQ(g_runs.back().cycleMessage, SsaCyclesMessage);
+  EXPECT_EQ(g_runs.back().cycleMessage, MsgSsaCycles);
   EXPECT_EQ(g_runs.back().code, 10u);
   EXPECT_GE(run.Find("Wijzig taal in Nederlands"), 0);
 }
@@ -248,7 +248,7 @@ TEST_F(CommandLoopTest, CancellingAnSsaRunEndsActionFiveAndTheProgramGoesOn) {
 // takes the quit message (the main window closed meanwhile) must still end the program.
 TEST_F(CommandLoopTest, AQuitTakenByADemonstrationIsNotUndoneByAnOldCancelCode) {
   const ProgramRun run = Run("poll 2 117\n111\npoll 2 close main\n116\n117\n");
-  EXPECT_EQ(CalcReturnCode, 10u);  // the old code was still there
+  EXPECT_EQ(CalcReturnCode, RunCancel);  // the old code was still there
   EXPECT_GE(run.Find("Action 6:"), 0);
   EXPECT_EQ(run.Count(kCancelled), 0);  // the 117 after the demonstration was never taken
   EXPECT_EQ(run.errors, "");
@@ -265,7 +265,7 @@ TEST_F(CommandLoopTest, AnExitChosenDuringAKaratsubaRunEndsTheProgram) {
     RecordRun(cycleMessage);
     // Deliver the exit at the first poll after the classic run of the first size at which the
     // Karatsuba squaring polls (halves of 4,096 limbs).
-    if (!armed && cycleMessage == ClassicCyclesMessage && InputBits >= 262144) {
+    if (!armed && cycleMessage == MsgClassicCycles && InputBits >= 262144) {
       armed = true;
       PlatformScriptLine("poll 1 118", 0);
     }
@@ -273,7 +273,7 @@ TEST_F(CommandLoopTest, AnExitChosenDuringAKaratsubaRunEndsTheProgram) {
   const ProgramRun run = Run("112\n117\n130\n");
   ASSERT_TRUE(armed);
   ASSERT_GE(g_runs.size(), 2u);
-  EXPECT_EQ(g_runs.back().cycleMessage, KaratsubaCyclesMessage);
+  EXPECT_EQ(g_runs.back().cycleMessage, MsgKaratsubaCycles);
   EXPECT_EQ(g_runs.back().code, 10u);
   EXPECT_EQ(run.Count(kCancelled), 1);  // written by the exit command at once
   EXPECT_EQ(run.Find("Wijzig taal"), -1);

@@ -48,7 +48,7 @@ inline bool SquareMatchesGmp(uint32_t L, Input kind, uint32_t kSel, std::mt19937
   mpz_mul(expect.v, a.v, a.v);
   const std::string where = "L = " + std::to_string(L) + ", " + InputName(kind) + ", kSel " +
                             std::to_string(kSel) + ", leading zero limbs " + std::to_string(leadingZeroLimbs);
-  EXPECT_EQ(status, 0u) << where;
+  EXPECT_EQ(status, SquareDone) << where;
   EXPECT_EQ(PageBlocksOutstanding(), blocksBefore) << where << ": work area not released";
   EXPECT_TRUE(qtest::CanariesIntact(result)) << where;
   EXPECT_TRUE(qtest::CanariesIntact(input)) << where;

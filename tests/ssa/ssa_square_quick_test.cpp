@@ -16,7 +16,7 @@ struct SsaSquareQuick : ::testing::Test {
   void TearDown() override {
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
   }
 };
 
@@ -28,21 +28,21 @@ TEST_F(SsaSquareQuick, StatusCodesForBadArguments) {
 
   auto empty = qtest::MakeField(0, 1);
   SsaSquare(&status, empty.data(), input.data(), 0);
-  EXPECT_EQ(status, 4u);
+  EXPECT_EQ(status, SquareEmptyResult);
   EXPECT_TRUE(qtest::CanariesIntact(empty));
 
   for (auto& l : result) l = 7;
   result[0] = 6;
   auto noLimbs = qtest::MakeField(0);
   SsaSquare(&status, result.data(), noLimbs.data(), 0);
-  EXPECT_EQ(status, 5u);
+  EXPECT_EQ(status, SquareEmptyOperand);
   EXPECT_EQ(result, qtest::MakeField(6));
 
   for (auto& l : result) l = 7;
   result[0] = 6;
   auto zero = qtest::MakeField(4);
   SsaSquare(&status, result.data(), zero.data(), 0);
-  EXPECT_EQ(status, 6u);
+  EXPECT_EQ(status, SquareZeroOperand);
   EXPECT_EQ(result, qtest::MakeField(6));
 }
 
@@ -58,7 +58,7 @@ TEST_F(SsaSquareQuick, RefusedWorkAreaGivesStatus11) {
   SetPageBlockRefusalHook(RefuseAll);
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), 0);
-  EXPECT_EQ(status, 11u);
+  EXPECT_EQ(status, SquareNoStorage);
   EXPECT_EQ(result, qtest::MakeField(6));
   EXPECT_EQ(PageBlocksOutstanding(), 0u);
 }
@@ -86,7 +86,7 @@ TEST_F(SsaSquareQuick, InputOneSquaresToOne) {
   auto result = qtest::MakeField(2, 2);
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), 0);
-  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(status, SquareDone);
   EXPECT_EQ(result[1], 1u);
   EXPECT_EQ(result[2], 0u);
   EXPECT_TRUE(qtest::CanariesIntact(result));
@@ -144,7 +144,7 @@ TEST_F(SsaSquareQuick, ResultCutToItsLength) {
     qtest::Mpz a(input.data()), expect, got(result.data());
     mpz_mul(expect.v, a.v, a.v);
     mpz_tdiv_r_2exp(expect.v, expect.v, 32 * length);
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(status, SquareDone);
     EXPECT_EQ(mpz_cmp(expect.v, got.v), 0) << "result length " << length;
     EXPECT_TRUE(qtest::CanariesIntact(result)) << "result length " << length;
   }
@@ -180,7 +180,7 @@ TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
     g_polls = 0;
     g_cancelAt = c.cancelAt;
     g_cancelWith = c.with;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
     EXPECT_EQ(status, c.with) << "cancelled at poll " << c.cancelAt;
@@ -190,10 +190,10 @@ TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
   // Without a cancel: 2 transforms and the poll between them.
   g_polls = 0;
   g_cancelAt = 0;
-  RunStatus = 0;
+  RunStatus = RunGoOn;
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), 0);
-  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(status, SquareDone);
   EXPECT_EQ(g_polls, 2 * perTransform + 1);
 }
 

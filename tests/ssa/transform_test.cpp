@@ -48,7 +48,7 @@ struct TransformTest : ::testing::Test {
   std::mt19937_64 rng{seed};
   void TearDown() override {
     SetCancellationPoll(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
   }
   // Random values with zeros and 2^n among them.
   std::vector<Mpz> Values(uint32_t D, uint32_t modDW) {
@@ -145,7 +145,7 @@ TEST_F(TransformTest, FirstStageSkipEqualsTheLowerHalfPaddedWithZeros) {
 // A poll that counts, and cancels at a chosen call.
 uint32_t g_polls = 0, g_cancelAt = 0;
 void CountingPoll(uint32_t*, uint32_t* runStatus) {
-  if (++g_polls == g_cancelAt) *runStatus = 10;
+  if (++g_polls == g_cancelAt) *runStatus = RunCancel;
 }
 
 TEST_F(TransformTest, OnePollBeforeEveryButterflyPositionAndStopAtTheFirstCancel) {
@@ -172,7 +172,7 @@ TEST_F(TransformTest, OnePollBeforeEveryButterflyPositionAndStopAtTheFirstCancel
   EXPECT_EQ(ForwardTransform(table.area.data(), table.area.data(), table.sizes(), false, true), 10u);
   EXPECT_EQ(table.area, before);
   EXPECT_EQ(g_polls, 1u);
-  RunStatus = 9;  // a status already set stops the inverse at its first poll too
+  RunStatus = RunExit;  // a status already set stops the inverse at its first poll too
   g_cancelAt = 0;
   EXPECT_EQ(InverseTransform(table.area.data(), table.area.data(), table.sizes(), true), 9u);
   EXPECT_EQ(table.area, before);

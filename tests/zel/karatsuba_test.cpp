@@ -111,12 +111,12 @@ struct PollFixture : ::testing::Test {
   void SetUp() override {
     g_polls = 0;
     g_statusAtPoll = 0;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     SetCancellationPoll(CountingPoll);
   }
   void TearDown() override {
     SetCancellationPoll(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
   }
 };
 
@@ -230,7 +230,7 @@ TEST_F(PollFixture, EntryCancellation) {
     SCOPED_TRACE("s=" + std::to_string(c.s) + " RunStatus " + std::to_string(c.statusAtPoll));
     g_polls = 0;
     g_statusAtPoll = c.statusAtPoll;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     std::vector<uint32_t> a = RandomOperand(c.s, c.s, rng);
     const size_t blocks = PageBlocksOutstanding();
     EntryRun run = RunEntry(a, 2 * c.s);

@@ -93,7 +93,7 @@ inline void ExpectSquare(SquareEntry entry, std::vector<uint32_t> operand, uint3
   const std::vector<uint32_t> before = operand;
   const size_t blocks = PageBlocksOutstanding();
   EntryRun run = RunEntry(entry, operand, resultLength);
-  ASSERT_EQ(run.status, 0u);
+  ASSERT_EQ(run.status, SquareDone);
   EXPECT_EQ(operand, before);
   EXPECT_TRUE(qtest::CanariesIntact(run.result));
   EXPECT_EQ(PageBlocksOutstanding(), blocks);
@@ -162,7 +162,7 @@ inline void ExpectRefusal(SquareEntry entry) {
   SetPageBlockRefusalHook(RefuseAll);
   EntryRun run = RunEntry(entry, operand, 6);
   SetPageBlockRefusalHook(nullptr);
-  EXPECT_EQ(run.status, 11u);
+  EXPECT_EQ(run.status, SquareNoStorage);
   EXPECT_EQ(PageBlocksOutstanding(), blocks);
   for (uint32_t i = 1; i <= 6; ++i) EXPECT_EQ(run.result[i], 0u);
 }

@@ -27,7 +27,7 @@ TEST(SquareClassicLarge, AgreesWithGmp) {
     qtest::Fill(operand.data(), c.s, c.pattern, rng);
     uint32_t status = 99;
     ZelSquareClassic(&status, result.data(), operand.data());
-    ASSERT_EQ(status, 0u);
+    ASSERT_EQ(status, SquareDone);
     qtest::Mpz v(operand.data()), want, got(result.data());
     mpz_mul(want.v, v.v, v.v);
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << c.s << " " << qtest::PatternName(c.pattern);

@@ -16,7 +16,9 @@ using Field = std::vector<uint32_t>;
 
 namespace {
 
-Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
+Field F(std::vector<uint32_t> limbs) {
+  return qtest::FieldOf(std::move(limbs));
+}
 
 // Counts the polls and raises a request at a chosen one.
 uint32_t g_polls = 0;
@@ -37,12 +39,12 @@ class SquareClassic : public ::testing::Test {
     g_polls = 0;
     g_requestAt = 0;
     g_watched = nullptr;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     SetCancellationPoll(TestPoll);
   }
   void TearDown() override {
     SetCancellationPoll(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
   }
 };
 
@@ -91,7 +93,7 @@ TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
     uint32_t status = 99;
     g_polls = 0;
     ZelSquareClassic(&status, result.data(), operand.data());
-    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(status, SquareDone);
     EXPECT_EQ(operand[0], 100u);
     EXPECT_EQ(g_polls, 3u);  // one poll per row
     EXPECT_EQ(g_watchedLength, 3u);
@@ -111,7 +113,7 @@ void CheckSquare(uint32_t s, Pattern p, uint32_t leadingZeros, uint32_t slack, s
   uint32_t status = 99;
   g_polls = 0;
   ZelSquareClassic(&status, result.data(), operand.data());
-  ASSERT_EQ(status, 0u) << s;
+  ASSERT_EQ(status, SquareDone) << s;
   Mpz v(operand.data()), want, got(result.data());
   mpz_mul(want.v, v.v, v.v);
   ASSERT_EQ(mpz_cmp(got.v, want.v), 0) << "s " << s << " " << qtest::PatternName(p);
@@ -175,7 +177,7 @@ TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
     g_polls = 0;
     g_requestAt = c.requestAt;
     g_requestValue = c.value;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     uint32_t status = 99;
     ZelSquareClassic(&status, result.data(), operand.data());
     EXPECT_EQ(status, c.value) << "s " << c.s << " poll " << c.requestAt;
@@ -188,11 +190,11 @@ TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
   }
   // A request already standing before the run stops it at the first poll.
   g_requestAt = 0;
-  RunStatus = 10;
+  RunStatus = RunCancel;
   Field operand = F({3, 4}), result = MakeField(4);
   uint32_t status = 99;
   ZelSquareClassic(&status, result.data(), operand.data());
-  EXPECT_EQ(status, 10u);
+  EXPECT_EQ(status, RunCancel);
   EXPECT_EQ(result, MakeField(4));
 }
 

@@ -211,7 +211,7 @@ TEST(ZelSquareToom3, IgnoresRunStatus) {
     kttest::ExpectSquare(ZelSquareToom3, kttest::RandomOperand(kttest::kSanitized ? 900 : 9000, 9000, rng),
                          18000);
   }
-  RunStatus = 0;
+  RunStatus = RunGoOn;
   SetCancellationPoll(nullptr);
   EXPECT_EQ(g_polls, 0u);
 }

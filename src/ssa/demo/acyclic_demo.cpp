@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t InputBits = 432;
 constexpr uint32_t ContentBits = 27;  // n/2 - k
 constexpr uint32_t LoadedElements = 16;
-constexpr uint8_t SeparatorMessage = 31;
 
 }  // namespace
 
@@ -22,9 +21,9 @@ void Action6() {
   using namespace demo;
   if (!Enter()) return;
 
-  LogWriter(SeparatorMessage, 0);
-  LogWriter(53, 0);  // "Action 6:"
-  LogWriter(59, 0);  // "Test SSA C++ acyclic convolution"
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgAction6, 0);
+  LogWriter(MsgTestAcyclic, 0);
 
   MakeInput(InputBits);
   ZelSetSmall(Modulus, 0);
@@ -43,7 +42,7 @@ void Action6() {
   for (uint32_t i = LoadedElements; i < D; ++i) ZelSetSmall(Element(i), 0);
 
   if (!SquareByTransform()) {
-    LogWriter(SeparatorMessage, 0);
+    LogWriter(MsgSeparator, 0);
     Leave();
     return;
   }

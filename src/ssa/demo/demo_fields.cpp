@@ -132,10 +132,10 @@ void InverseTransform() {
 bool SquareByTransform() {
   ForwardTransform();
   for (uint32_t i = 0; i < D; ++i) {
-    uint32_t status = 0;  // 6 for a zero element, whose cleared result is its square
+    uint32_t status = SquareDone;  // SquareZeroOperand for a zero element, whose cleared result is its square
     ZelCopy(Temporary, Element(i));
     ZelSquareClassic(&status, Element(i), Temporary);
-    if (RunStatus != 0) return false;
+    if (RunStatus != RunGoOn) return false;
     ZelMod(Element(i), Modulus);
   }
   InverseTransform();
@@ -143,27 +143,26 @@ bool SquareByTransform() {
 }
 
 void LogParameters(uint32_t contentBits) {
-  constexpr uint8_t separator = 31;
-  LogWriter(separator, 0);
-  LogWriter(64, ZelBitLength(Input));  // "Input (# bits)"
-  LogWriter(65, K);                    // "k ="
-  LogWriter(66, D);                    // "D (number of elements in container) ="
-  LogWriter(69, ElementBits);          // "Element size (# bits) ="
-  LogWriter(70, G);                    // "root of unity in exponent for 2 (g) ="
-  LogWriter(71, contentBits);          // "Start-content (# bits) per element ="
-  LogWriter(separator, 0);
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgInputBits, ZelBitLength(Input));
+  LogWriter(MsgK, K);
+  LogWriter(MsgElementCount, D);
+  LogWriter(MsgElementBits, ElementBits);
+  LogWriter(MsgRootOfUnity, G);
+  LogWriter(MsgStartContentBits, contentBits);
+  LogWriter(MsgSeparator, 0);
 }
 
 void DumpWithSeparator(const char* label, uint32_t* field) {
   DumpField(label, field);
-  LogWriter(31, 0);
+  LogWriter(MsgSeparator, 0);
 }
 
 bool SquareClassicAndDump() {
-  uint32_t status = 0;  // not examined: a cut-short squaring shows in RunStatus
+  uint32_t status = SquareDone;  // not examined: a cut-short squaring shows in RunStatus
   ZelSquareClassic(&status, SquareClassic, Input);
-  if (RunStatus != 0) {  // cancelled: the partial square is not shown
-    LogWriter(31, 0);
+  if (RunStatus != RunGoOn) {  // cancelled: the partial square is not shown
+    LogWriter(MsgSeparator, 0);
     Leave();
     return false;
   }

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t InputBits = 928;
 constexpr uint32_t ContentBits = 29;    // (n - k) / 2
 constexpr uint32_t WeightExponent = 2;  // t = n / D
-constexpr uint8_t SeparatorMessage = 31;
 
 }  // namespace
 
@@ -29,9 +28,9 @@ void Action7() {
   using namespace demo;
   if (!Enter()) return;
 
-  LogWriter(SeparatorMessage, 0);
-  LogWriter(62, 0);  // "Action 7:"
-  LogWriter(82, 0);  // "Test SSA C++ negacyclic convolution"
+  LogWriter(MsgSeparator, 0);
+  LogWriter(MsgAction7, 0);
+  LogWriter(MsgTestNegacyclic, 0);
 
   MakeInput(InputBits);
   ZelSetSmall(ContZel, 0);
@@ -57,7 +56,7 @@ void Action7() {
   }
 
   if (!SquareByTransform()) {
-    LogWriter(SeparatorMessage, 0);
+    LogWriter(MsgSeparator, 0);
     Leave();
     return;
   }

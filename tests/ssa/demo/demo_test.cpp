@@ -89,7 +89,7 @@ uint32_t g_cancelAtPoll = 0;
 uint32_t g_nestedLines = 0;
 
 void CancelAtPoll(uint32_t*, uint32_t* runStatus) {
-  if (++g_polls == g_cancelAtPoll) *runStatus = 10;
+  if (++g_polls == g_cancelAtPoll) *runStatus = RunCancel;
 }
 
 // A second demonstration requested while one runs (as a menu command dispatched by a poll).
@@ -105,7 +105,7 @@ class Demonstrations : public ::testing::Test {
  protected:
   void SetUp() override {
     qtest::StartMemoryLog();
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     g_polls = 0;
     g_cancelAtPoll = 0;
     blocksBefore_ = PageBlocksOutstanding();
@@ -113,7 +113,7 @@ class Demonstrations : public ::testing::Test {
   void TearDown() override {
     SetDemoInputSource(nullptr);
     SetCancellationPoll(nullptr);
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     EXPECT_FALSE(DemonstrationRunning());
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a page block was not released";
   }
@@ -226,7 +226,7 @@ TEST_F(Demonstrations, CancelDuringAClassicSquaringEndsTheDemonstration) {
     SCOPED_TRACE(std::string(c.missingDump) + " at poll " + std::to_string(c.poll));
     g_polls = 0;
     g_cancelAtPoll = c.poll;
-    RunStatus = 0;
+    RunStatus = RunGoOn;
     SetCancellationPoll(CancelAtPoll);
     const Lines lines = Run(c.action);
     EXPECT_FALSE(qtest::DumpDigits(lines, c.lastDump).empty());
@@ -238,7 +238,7 @@ TEST_F(Demonstrations, CancelDuringAClassicSquaringEndsTheDemonstration) {
     EXPECT_FALSE(DemonstrationRunning());
   }
   SetCancellationPoll(nullptr);
-  RunStatus = 0;
+  RunStatus = RunGoOn;
   CheckAction6(Run(Action6));
 }
 
