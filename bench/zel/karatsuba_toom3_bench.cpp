@@ -70,16 +70,23 @@ void BM_SquareToom3(benchmark::State& state) {
   Compare(state, ZelSquareToom3, __gmpn_toom3_sqr);
 }
 
+// 1,040,000 and 8,380,000 bits sit just below a power-of-two padding, the sizes where Karatsuba's
+// structure allows GMP's speed.
 BENCHMARK(BM_SquareKaratsuba)
     ->Arg(65536)
     ->Arg(1000000)
+    ->Arg(1040000)
     ->Arg(1048576)
     ->Arg(8000000)
+    ->Arg(8380000)
     ->Unit(benchmark::kMillisecond);
+// 746,496 and 6,718,464 bits need no padding at all.
 BENCHMARK(BM_SquareToom3)
     ->Arg(65536)
+    ->Arg(746496)
     ->Arg(1000000)
     ->Arg(1048576)
+    ->Arg(6718464)
     ->Arg(8000000)
     ->Unit(benchmark::kMillisecond);
 

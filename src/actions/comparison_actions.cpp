@@ -19,6 +19,7 @@
 #include "actions/schedules.h"
 #include "base/page_block.h"
 #include "base/process_words.h"
+#include "base/run_notice.h"
 #include "log/log.h"
 #include "zel/zel.h"
 
@@ -98,6 +99,7 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
     }
     LayOutFields(block, n, productLimbs, GapBytes);
 
+    RunNotice(RunMethod::kInput, InputBits);
     BuildInput(pattern);
     const bool completed = SquareAndCompare(productLimbs);
     PageBlockFree(block);

@@ -13,6 +13,7 @@
 #include "actions/schedules.h"
 #include "base/page_block.h"
 #include "base/process_words.h"
+#include "base/run_notice.h"
 #include "log/log.h"
 
 namespace {
@@ -50,6 +51,7 @@ void OptimalKAction(const uint32_t* schedule) {
     }
     LayOutFields(block, n, productLimbs, GapBytes);
 
+    RunNotice(RunMethod::kInput, InputBits);
     BuildInput(InputPattern::Random);
     SsaRunner();
     AfterTimedRun(MsgSsaCycles);

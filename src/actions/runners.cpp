@@ -1,15 +1,17 @@
-// The four timed runners. Each reads the cycle counter, calls its squaring entry with
-// (CalcReturnCode, ProductField, InputField), and reads the counter again at once: nothing but the
-// call lies between the two readings, so the count covers the entry's own checks and storage
-// requests and nothing of the formatting and logging that follow. The size slot of the cycle
-// message (text positions 5-17) is refilled in all three language blocks before every line, so the
-// size always shows the separator current when the line is written.
+// The four timed runners. Each gives the run notice (method and size, for the status line), reads
+// the cycle counter, calls its squaring entry with (CalcReturnCode, ProductField, InputField), and
+// reads the counter again at once: nothing but the call lies between the two readings, so the count
+// covers the entry's own checks and storage requests and nothing of the notice before it or the
+// formatting and logging that follow. The size slot of the cycle message (text positions 5-17) is
+// refilled in all three language blocks before every line, so the size always shows the separator
+// current when the line is written.
 #include <cstring>
 #include <initializer_list>
 
 #include "actions/actions.h"
 #include "base/cycle_counter.h"
 #include "base/process_words.h"
+#include "base/run_notice.h"
 #include "log/log.h"
 #include "ssa/ssa.h"
 #include "zel/zel.h"
@@ -37,6 +39,7 @@ void LogCycleLine(uint8_t message, uint64_t cycles) {
 }  // namespace
 
 void ClassicRunner() {
+  RunNotice(RunMethod::kClassic, InputBits);
   const uint64_t start = ReadCycleCounter();
   ZelSquareClassic(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
@@ -46,6 +49,7 @@ void ClassicRunner() {
 
 // Logs even a failed or interrupted run: the line shows the cycles spent up to that point.
 void KaratsubaRunner() {
+  RunNotice(RunMethod::kKaratsuba, InputBits);
   const uint64_t start = ReadCycleCounter();
   ZelSquareKaratsuba(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
@@ -54,6 +58,7 @@ void KaratsubaRunner() {
 
 // Toom-3 never polls; a failed run (no work block) is logged all the same.
 void Toom3Runner() {
+  RunNotice(RunMethod::kToom3, InputBits);
   const uint64_t start = ReadCycleCounter();
   ZelSquareToom3(&CalcReturnCode, ProductField, InputField);
   const uint64_t end = ReadCycleCounter();
@@ -62,6 +67,7 @@ void Toom3Runner() {
 
 void SsaRunner() {
   const uint32_t kSel = 16 * SsaSel + SsaK;
+  RunNotice(RunMethod::kSsa, InputBits);
   const uint64_t start = ReadCycleCounter();
   SsaSquare(&CalcReturnCode, ProductField, InputField, kSel);
   const uint64_t end = ReadCycleCounter();

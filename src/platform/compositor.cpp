@@ -1,13 +1,14 @@
 // The compositor: draws the desktop into a grid of cells, which the terminal shows and the
 // headless "screen" word prints as text.
 //
-// Windows are drawn bottom to top, dialogs last, then the open popup. A maximized window has a title
-// row, its menu bar and the client area, without side frames; other windows have a frame (double
-// lines while focused, single otherwise) with the title and "[x]" in the top line. The focused
-// window's title is shown reversed. A vertical scroll bar is the column right of the client area:
-// "▲", the track "░" with the thumb "█", "▼". A popup lists its entries in a single-line box, a
-// check column before each label; the selected entry is reversed, a grayed one dimmed (in the text
-// form its side borders are "┊").
+// Windows are drawn bottom to top, dialogs last, then the open popup, all in the rows above the
+// screen's last row; that row is the status line, its text reversed across the whole width and cut
+// at the right edge. A maximized window has a title row, its menu bar and the client area, without
+// side frames; other windows have a frame (double lines while focused, single otherwise) with the
+// title and "[x]" in the top line. The focused window's title is shown reversed. A vertical scroll
+// bar is the column right of the client area: "▲", the track "░" with the thumb "█", "▼". A popup
+// lists its entries in a single-line box, a check column before each label; the selected entry is
+// reversed, a grayed one dimmed (in the text form its side borders are "┊").
 #include <algorithm>
 #include <cctype>
 
@@ -155,7 +156,7 @@ void DrawWindow(Grid& g, const WsWindowRecord& w) {
   WsLayout l = WsComputeLayout(w);
   bool focused = gWs.focus == w.handle;
   // Clear the window's area first: it hides what lies below.
-  int rows = l.frame ? l.rows : std::min(l.rows, WsScreenRows() - l.row);
+  int rows = l.frame ? l.rows : std::min(l.rows, WsDesktopRows() - l.row);
   for (int r = 0; r < rows; ++r) g.Fill(l.col, l.row + r, l.cols, U' ');
   if (l.frame) DrawFrame(g, l, focused ? kDouble : kSingle);
   DrawTitle(g, w, l, focused);
@@ -221,20 +222,30 @@ bool WsPopupBox(int* col, int* row, int* cols, int* rows, WsMenuRecord** popup) 
   *cols = static_cast<int>(longest) + 4;
   *rows = static_cast<int>(sub->items.size()) + 2;
   *col = std::max(0, std::min(c, WsScreenCols() - *cols));
-  *row = std::max(0, std::min(l.menuRow + 1, WsScreenRows() - *rows));
+  *row = std::max(0, std::min(l.menuRow + 1, WsDesktopRows() - *rows));
   *popup = sub;
   return true;
 }
 
+void WsComposeStatusRow(WsCell* cells, int cols) {
+  for (int c = 0; c < cols; ++c) {
+    unsigned char b = c < static_cast<int>(gWs.statusText.size()) ? gWs.statusText[c] : ' ';
+    cells[c] = {b < 0x20 || b == 0x7F ? U' ' : WsCharToUnicode(b), kWsAttrReverse, 0};
+  }
+}
+
 void WsCompose(std::vector<WsCell>& cells, int cols, int rows) {
   cells.assign(static_cast<size_t>(cols) * rows, WsCell{U' ', 0, 0});
-  Grid g{cells, cols, rows};
+  // Windows and popups are cut at the desktop's lower edge; the status line lies below it.
+  int desktopRows = rows >= 2 ? rows - 1 : rows;
+  Grid g{cells, cols, desktopRows};
   for (int pass = 0; pass < 2; ++pass)
     for (WsWindow h : gWs.zOrder) {
       WsWindowRecord* w = WsFind(h);
       if (w && w->visible && !w->destroying && (w->dialog != nullptr) == (pass == 1)) DrawWindow(g, *w);
     }
   DrawPopup(g);
+  if (desktopRows < rows) WsComposeStatusRow(&cells[static_cast<size_t>(desktopRows) * cols], cols);
 }
 
 std::string WsComposeScreen() {

@@ -83,9 +83,9 @@ int64_t WsDialogBox(uint32_t resourceId, WsWindow owner, WsDialogProc procedure,
     y += (ol.clientRow - ol.viewTop) * 16;
   }
   width = std::min(width, gWs.screenWidth);
-  height = std::min(height, gWs.screenHeight);
+  height = std::min(height, WsDesktopHeight());
   x = std::clamp(x, 0, std::max(0, gWs.screenWidth - width));
-  y = std::clamp(y, 0, std::max(0, gWs.screenHeight - height));
+  y = std::clamp(y, 0, std::max(0, WsDesktopHeight() - height));
   d.requested = d.rect = {x, y, x + width, y + height};
   WsResizeCanvas(d);
   d.visible = true;

@@ -108,8 +108,10 @@ void FocusNext() {
   WsSetFocus(next);
 }
 
-// The topmost shown window (dialogs aside) that covers screen cell (col, row).
+// The topmost shown window (dialogs aside) that covers screen cell (col, row); none on the status
+// line.
 WsWindow WindowAt(int col, int row) {
+  if (row >= WsDesktopRows()) return 0;
   for (auto it = gWs.zOrder.rbegin(); it != gWs.zOrder.rend(); ++it) {
     WsWindowRecord* w = WsFind(*it);
     if (!w || !w->visible || w->destroying || w->dialog) continue;

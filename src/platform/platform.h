@@ -202,6 +202,8 @@ bool WsGetClientRect(WsWindow window, WsRect* rect);
 // below a maximized main window's menu bar, moved first, shrunk only if need be.
 bool WsGetWindowRect(WsWindow window, WsRect* rect);
 // Screen size in pixels: terminal columns x 8 by rows x 16 (headless: as given to PlatformStart).
+// The screen's last row is the status line (WsSetStatusText); windows, maximized ones included, are
+// laid out in the rows above it.
 int32_t WsScreenWidth();
 int32_t WsScreenHeight();
 // The main window (first window created without a parent), or 0 once it is gone.
@@ -335,12 +337,22 @@ struct WsScrollInfo {
 int32_t WsSetScrollInfo(WsWindow window, const WsScrollInfo* info, uint32_t mask, bool redraw);
 bool WsGetScrollInfo(WsWindow window, WsScrollInfo* info);
 
+// ---- The status line --------------------------------------------------------------------------
+
+// Sets the text of the status line, the screen's last row, outside every window: length
+// Windows-1252 characters (nullptr or length <= 0: an empty line), shown from the row's first cell
+// and cut at the screen's width, never wrapped. With drawNow the terminal draws the row at once,
+// outside the pacing of other screen updates, so that it is on the screen before work that does not
+// poll; without, the row goes out with the next screen update. The same text again draws nothing.
+// Headless, the row shows in the printed screen only.
+void WsSetStatusText(const char* text, int length, bool drawNow = true);
+
 // ---- The compositor ---------------------------------------------------------------------------
 
 // The desktop as the screen shows it: one UTF-8 line per row of cells, each ending in '\n', trailing
 // blanks removed. Windows in z-order with frames and titles, the main window's menu bar, scroll bars,
-// an open popup, a dialog on top. In a popup a check mark is "✓" and a grayed entry's side borders
-// are "┊" instead of "│" (the terminal dims it instead).
+// an open popup, a dialog on top; the status line last. In a popup a check mark is "✓" and a grayed entry's
+// side borders are "┊" instead of "│" (the terminal dims it instead).
 std::string WsComposeScreen();
 // Windows-1252 to UTF-8; out must hold 3 x length bytes. Returns the number of bytes written (no NUL).
 // The five bytes that Windows-1252 leaves undefined become U+FFFD.

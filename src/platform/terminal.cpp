@@ -1,7 +1,8 @@
 // The terminal back-end (ncursesw). The screen is the terminal's columns x 8 by rows x 16 pixels.
 // Waiting for input blocks in poll() on standard input and a signal pipe, so an idle program uses
 // no processor time; during a computation the queue's look reads the terminal about once a
-// millisecond and redraws the screen at most every 40 ms.
+// millisecond and redraws the screen at most every 40 ms. A new status text draws the last row at
+// once.
 //
 // The terminal is restored on every way out: PlatformShutdown (normal end), an exit without it
 // (atexit), SIGINT, SIGTERM, SIGHUP and the crash signals (the handler restores and dies of the same
@@ -99,23 +100,27 @@ void Resized() {
   WsMarkDirty();
 }
 
+// Puts the cells of one screen row into the curses screen.
+void PutRow(int row, const WsCell* cells, int cols) {
+  for (int c = 0; c < cols; ++c) {
+    const WsCell& cell = cells[c];
+    attr_t attr = A_NORMAL;
+    if (cell.attr & kWsAttrReverse) attr |= A_REVERSE;
+    if (cell.attr & kWsAttrDim) attr |= A_DIM;
+    if (cell.attr & kWsAttrUnderline) attr |= A_UNDERLINE;
+    if (cell.attr & kWsAttrBold) attr |= A_BOLD;
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), 0};
+    cchar_t cc;
+    setcchar(&cc, text, attr, 0, nullptr);
+    mvwadd_wch(stdscr, row, c, &cc);
+  }
+}
+
 void Render() {
   int cols = COLS, rows = LINES;
   std::vector<WsCell> cells;
   WsCompose(cells, cols, rows);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      const WsCell& cell = cells[static_cast<size_t>(r) * cols + c];
-      attr_t attr = A_NORMAL;
-      if (cell.attr & kWsAttrReverse) attr |= A_REVERSE;
-      if (cell.attr & kWsAttrDim) attr |= A_DIM;
-      if (cell.attr & kWsAttrUnderline) attr |= A_UNDERLINE;
-      if (cell.attr & kWsAttrBold) attr |= A_BOLD;
-      wchar_t text[2] = {static_cast<wchar_t>(cell.ch), 0};
-      cchar_t cc;
-      setcchar(&cc, text, attr, 0, nullptr);
-      mvwadd_wch(stdscr, r, c, &cc);
-    }
+  for (int r = 0; r < rows; ++r) PutRow(r, &cells[static_cast<size_t>(r) * cols], cols);
   wnoutrefresh(stdscr);
   doupdate();
   gWs.screenDirty = false;
@@ -347,6 +352,17 @@ void WsTerminalWait() {
   poll(fds, 2, -1);
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gHangUp = true;
   ReadInput();
+}
+
+// Only the status row goes out: the rest of the screen keeps its pace (and a pending full render
+// draws the row again, the same).
+void WsTerminalDrawStatus() {
+  if (!gActive || LINES < 2 || COLS < 1) return;
+  std::vector<WsCell> cells(static_cast<size_t>(COLS));
+  WsComposeStatusRow(cells.data(), COLS);
+  PutRow(LINES - 1, cells.data(), COLS);
+  wnoutrefresh(stdscr);
+  doupdate();
 }
 
 void WsTerminalCheck() {

@@ -2,10 +2,11 @@
 // invalidation, destruction of a window with its children, moving and sizing, the default procedure,
 // and the layout of a window's parts in cells (frame, title, menu bar, client area, scroll bar).
 //
-// A window's rectangle is in screen pixels; its parts are whole 8 x 16 cells. A maximized window
-// fills the screen but never shrinks below the size it asked for: on a small terminal the compositor
-// then shows its title and menu bar and the bottom of its client area. Other windows are kept on the
-// screen, moved first and shrunk only when they are larger than the screen.
+// A window's rectangle is in screen pixels; its parts are whole 8 x 16 cells. Windows live on the
+// desktop, the screen's rows above the status line. A maximized window fills the desktop but never
+// shrinks below the size it asked for: on a small terminal the compositor then shows its title and
+// menu bar and the bottom of its client area. Other windows are kept on the desktop, moved first and
+// shrunk only when they are larger than it.
 #include <algorithm>
 #include <cstring>
 
@@ -21,7 +22,7 @@ int FloorDiv(int a, int b) {
 
 WsRect MaximizedRect(const WsRect& requested) {
   int width = std::max(gWs.screenWidth, requested.right - requested.left);
-  int height = std::max(gWs.screenHeight, requested.bottom - requested.top);
+  int height = std::max(WsDesktopHeight(), requested.bottom - requested.top);
   return {0, 0, width, height};
 }
 
@@ -35,11 +36,12 @@ int WorkTop(const WsWindowRecord& w) {
 }
 
 WsRect FittedRect(const WsRect& r, int top) {
-  top = std::clamp(top, 0, gWs.screenHeight / 2);
+  const int desktop = WsDesktopHeight();
+  top = std::clamp(top, 0, desktop / 2);
   int width = std::min(r.right - r.left, gWs.screenWidth);
-  int height = std::min(r.bottom - r.top, gWs.screenHeight - top);
+  int height = std::min(r.bottom - r.top, desktop - top);
   int x = std::clamp(r.left, 0, std::max(0, gWs.screenWidth - width));
-  int y = std::clamp(r.top, top, std::max(top, gWs.screenHeight - height));
+  int y = std::clamp(r.top, top, std::max(top, desktop - height));
   return {x, y, x + width, y + height};
 }
 
@@ -126,7 +128,7 @@ WsLayout WsComputeLayout(const WsWindowRecord& w) {
   l.shownRows = l.clientRows;
   if (!l.frame) {
     // Too tall for the screen: keep the client area's bottom rows in view below the bar.
-    int room = WsScreenRows() - r;
+    int room = WsDesktopRows() - r;
     if (room > 0 && l.clientRows > room) {
       l.viewTop = l.clientRows - room;
       l.shownRows = room;
@@ -404,6 +406,12 @@ int WsScreenCols() {
 }
 int WsScreenRows() {
   return gWs.screenHeight / 16;
+}
+int32_t WsDesktopHeight() {
+  return WsScreenRows() >= 2 ? gWs.screenHeight - 16 : gWs.screenHeight;
+}
+int WsDesktopRows() {
+  return WsDesktopHeight() / 16;
 }
 WsWindow WsMainWindow() {
   return WsFind(gWs.mainWindow) ? gWs.mainWindow : 0;

@@ -109,6 +109,7 @@ struct WsState {
   std::vector<const WsMenuResource*> menuResources;
   std::vector<const WsDialogResource*> dialogResources;
   bool screenDirty = true;
+  std::string statusText;  // Windows-1252, shown on the screen's last row
   WsPoint pointer{0, 0};
   FILE* output = nullptr;
   FILE* errors = nullptr;
@@ -125,6 +126,10 @@ uint32_t WsNowMs();
 void WsMarkDirty();
 int WsScreenCols();
 int WsScreenRows();
+// Rows above the status line, where windows, popups and dialogs go (all rows of a one-row screen),
+// and the same in pixels.
+int WsDesktopRows();
+int32_t WsDesktopHeight();
 
 // Layout and geometry.
 WsLayout WsComputeLayout(const WsWindowRecord& w);
@@ -175,6 +180,8 @@ struct WsCell {
   uint8_t textBorder;  // 1 where the text form shows a grayed entry's border
 };
 void WsCompose(std::vector<WsCell>& cells, int cols, int rows);
+// The status line's cells: cols cells from the status text, cut at cols.
+void WsComposeStatusRow(WsCell* cells, int cols);
 char32_t WsCharToUnicode(unsigned char c);
 std::string WsUtf8Of(char32_t u);
 void WsResetQueue();
@@ -187,5 +194,6 @@ bool WsTerminalStart();
 void WsTerminalWait();
 void WsTerminalCheck();
 void WsTerminalShutdown();
+void WsTerminalDrawStatus();  // draws the status row at once
 bool WsHeadlessWait();
 void WsHeadlessReset();

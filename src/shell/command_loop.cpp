@@ -4,7 +4,8 @@
 // carries out its own part of the pending command (it runs actions 1-5 to their end here). A long
 // computation calls the poll, which dispatches everything waiting, so that the window stays usable;
 // a command chosen meanwhile is handled by the window procedure, and its loop part is lost because
-// the poll clears CommandCode.
+// the poll clears CommandCode. Both tell the status line what happens (see status_line.cpp), and both
+// turn F1 into the program help command.
 #include "actions/actions.h"
 #include "base/process_words.h"
 #include "log/log.h"
@@ -45,11 +46,16 @@ void CommandLoop() {
     CommandCode = 0;
     RunStatus = RunGoOn;
     if (!WsGetMessage(&LastMessage)) break;
+    TranslateHelpKey(&LastMessage);
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
     const uint32_t command = CommandCode;
     if (IsLoopAction(command)) {
+      StatusActionBegins(command);
       RunAction(command);
+      // A cancel taken after the last run that polled leaves SquareDone behind.
+      const bool cancelled = CalcReturnCode == SquareDone && RunStatus == RunCancel;
+      StatusActionEnds(cancelled ? RunCancel : CalcReturnCode);
     } else if (command == CmdCancel) {
       RunStatus = RunCancel;
       LogWriter(MsgCalculationCancelled, 0);
@@ -61,6 +67,7 @@ void CommandLoop() {
     } else if (command == CmdExit) {
       break;
     }
+    StatusAfterMessage(LastMessage);
     // A quit or exit taken by a poll stays pending: a code left by a cancelled action (RunCancel) must not
     // turn it back into "go on".
     if (CalcReturnCode != SquareDone && RunStatus != RunQuit && RunStatus != RunExit)
@@ -73,6 +80,7 @@ void CommandLoop() {
 
 void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
   PlatformNotePoll();
+  StatusPoll();
   for (;;) {
     *commandCode = 0;
     if (!WsPeekMessage(nullptr)) break;
@@ -80,6 +88,7 @@ void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus) {
       *runStatus = RunQuit;
       break;
     }
+    TranslateHelpKey(&LastMessage);
     WsTranslateMessage(&LastMessage);
     WsDispatchMessage(&LastMessage);
     if (*runStatus != RunGoOn) break;

@@ -109,11 +109,15 @@ void Command(WsWindow window, uint32_t command) {
       RunStatus = RunGoOn;
       break;
     case CmdAction6:
+      StatusActionBegins(command);
       Action6();
+      StatusActionEnds(RunStatus);
       ActionBusy = 0;
       break;
     case CmdAction7:
+      StatusActionBegins(command);
       Action7();
+      StatusActionEnds(RunStatus);
       ActionBusy = 0;
       break;
     case CmdCancel:
@@ -216,6 +220,17 @@ int64_t MainWindowProc(WsWindow window, uint32_t message, uint64_t first, int64_
     default:
       return WsDefaultProc(window, message, first, second);
   }
+}
+
+bool TranslateHelpKey(WsMessage* message) {
+  if (message->message != kWsKeyDown || message->first != kWsKeyF1 || message->second != 0) return false;
+  const WsWindow main = WsMainWindow();
+  if (main == 0 || (ViewerOpenFlags & HelpViewerOpen) != 0) return false;
+  message->window = main;
+  message->message = kWsCommand;
+  message->first = CmdHelpProgram;
+  message->second = 0;
+  return true;
 }
 
 bool DialogProc(WsWindow dialog, uint32_t message, uint64_t first, int64_t) {

@@ -43,6 +43,34 @@ void CommandLoop();
 // The cancellation poll installed in the number library's hook.
 void QuadrelPoll(uint32_t* commandCode, uint32_t* runStatus);
 
+// F1 opens the program help viewer, as its menu entry does (not while a help viewer is open): a
+// key-down of F1 taken from the queue becomes that menu command to the main window. True when it did.
+bool TranslateHelpKey(WsMessage* message);
+
+// Status line ------------------------------------------------------------------------------------
+
+// The screen's last row says what the program does: the clock measurement at start, the keys while
+// idle, the action with its size, method and elapsed time while one runs, what ended and how after.
+void StatusStart();  // a fresh state for a run of the program; installs the run-notice hook
+void StatusStop();
+void StatusMeasuringClock();                // before the processor report measures the clock
+void StatusClockMeasured();                 // after it: the keys
+void StatusActionBegins(uint32_t command);  // CmdAction1 to CmdAction7
+// SquareDone finished, RunCancel cancelled, SquareNoStorage no storage, else that code.
+void StatusActionEnds(uint32_t code);
+// After each message of the command loop: the ended notice stays until the next key or command,
+// then the keys, which follow the viewers opened and closed.
+void StatusAfterMessage(const WsMessage& message);
+// The poll's part: a countdown; at its end one cycle-counter reading (about every 0.25 to 1 ms), and
+// once a second the new elapsed time.
+extern int32_t StatusPollCountdown;
+void StatusLook();
+inline void StatusPoll() {
+  if (--StatusPollCountdown <= 0) StatusLook();
+}
+// For tests: without the status line no text is ever set (on by default).
+void SetStatusLineForTesting(bool on);
+
 // Start-up ---------------------------------------------------------------------------------------
 
 // Registers the classes, creates and shows the main window, runs the start-up sequence and the

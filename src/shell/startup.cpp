@@ -65,7 +65,9 @@ void StartupSequence() {
   StartLogging();  // "Storage logging enabeled", then "Disk logging enabeled" or "Disk-logging fails"
   SetLanguage(LanguageEnglish);
   LogWriter(MsgSetLanguage, 0);
+  StatusMeasuringClock();
   ReportProcessor();
+  StatusClockMeasured();
   LogWriter(MsgProgramVersion, 0);
   LogWriter(MsgDate, 0);
   LogWriter(MsgSeparator, 0);
@@ -105,8 +107,10 @@ int QuadrelMain(const PlatformOptions* options) {
   g_echo = nullptr;
   if (PlatformIsHeadless()) g_echo = options && options->output ? options->output : stdout;
   SetLogRepaintHook(LogStored);
+  StatusStart();
   g_memoryMissing = g_diskMissing = false;
   const int exitCode = ProgramEntry();
+  StatusStop();
   SetLogRepaintHook(nullptr);
   PlatformShutdown();
   ReportLogTrouble(g_memoryMissing, g_diskMissing);

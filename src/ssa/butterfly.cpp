@@ -6,6 +6,7 @@
 // the short cases: the result is a copy, x - 1, x + 1, 1 - x or -x - 1, never a full pass of both.
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
 #include "zel/limb_passes.h"
@@ -15,27 +16,34 @@ namespace {
 // x <- x + y and y <- x - y over 64-bit words, two carry chains in one pass. With ADX the sum runs
 // in the carry flag (adcx) and the difference in the overflow flag (adox), as x - y = ~(~x + y) with
 // the carry of ~x + y being the borrow of x - y; the loop counts with lea and jrcxz, which leave both
-// flags.
+// flags. Without ADX (known at compile time, or asked once through CPUID in a portable build) the
+// two chains run in C++.
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool g_adx = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+#else
+constexpr bool g_adx = false;
+#endif
+
 inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
-#if defined(__x86_64__) && defined(__ADX__)
-  // Four words a turn after the first words % 4 alone. The count test comes before the flags are
-  // cleared, and nothing after that writes a flag except the two chains (lea and jrcxz leave them).
-  uint64_t u, v, t, blocks = words / 4;
-  uint64_t single = words % 4;
-#define SSA_BUTTERFLY_WORD(off) \
-  "mov " off                    \
-  "(%[x]), %[u]\n\t"            \
-  "mov " off                    \
-  "(%[y]), %[v]\n\t"            \
-  "mov %[u], %[t]\n\t"          \
-  "adcx %[v], %[t]\n\t"         \
-  "not %[u]\n\t"                \
-  "adox %[v], %[u]\n\t"         \
-  "not %[u]\n\t"                \
-  "mov %[t], " off              \
-  "(%[x])\n\t"                  \
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (g_adx) {
+    // Four words a turn after the first words % 4 alone. The count test comes before the flags are
+    // cleared, and nothing after that writes a flag except the two chains (lea and jrcxz leave them).
+    uint64_t u, v, t, blocks = words / 4;
+    uint64_t single = words % 4;
+    // clang-format off
+#define SSA_BUTTERFLY_WORD(off)     \
+  "mov " off "(%[x]), %[u]\n\t"     \
+  "mov " off "(%[y]), %[v]\n\t"     \
+  "mov %[u], %[t]\n\t"              \
+  "adcx %[v], %[t]\n\t"             \
+  "not %[u]\n\t"                    \
+  "adox %[v], %[u]\n\t"             \
+  "not %[u]\n\t"                    \
+  "mov %[t], " off "(%[x])\n\t"     \
   "mov %[u], " off "(%[y])\n\t"
-  asm volatile(
+    // clang-format on
+    asm volatile(
       "xchg %[single], %%rcx\n\t"  // rcx: the single words first, then the blocks
       "xor %k[u], %k[u]\n\t"       // clears CF and OF
       "jrcxz 2f\n"
@@ -66,7 +74,9 @@ inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* ca
       :
       : "cc", "memory");
 #undef SSA_BUTTERFLY_WORD
-#else
+    return;
+  }
+#endif
   uint8_t c = 0, b = 0;
   for (uint64_t i = 0; i < 2 * words; i += 2) {
     const uint64_t u = LoadLimbPair(x + i), v = LoadLimbPair(y + i);
@@ -78,7 +88,6 @@ inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* ca
   }
   *carry = c;
   *borrow = b;
-#endif
 }
 
 inline void Copy(uint32_t* dst, const uint32_t* src, uint32_t modDW) {

@@ -12,8 +12,9 @@
 // butterfly and then the upper element times 2^c; the inverse one (Cooley-Tukey) the upper element
 // times 2^c and then the butterfly.
 //
-// On x86-64 the carry chains are unrolled assembly (adc and sbb only, which every x86-64 processor
-// has); kPortable selects plain C++ chains with the same results, as elsewhere or with
+// On x86-64 the carry chains are unrolled assembly: adc and sbb, which every x86-64 processor has,
+// or, where the processor has ADX, the butterfly's two chains in one pass on adcx and adox. The
+// portable path runs plain C++ chains with the same results, as elsewhere or with
 // QUADREL_PORTABLE_PASSES.
 #pragma once
 
@@ -28,10 +29,14 @@ namespace ssafixed {
 
 constexpr uint32_t kFlags = SsaMinFlag | SsaMaxFlag;
 
+// How the carry chains run: plain C++, assembly with adc and sbb, or assembly with adcx and adox
+// (ADX), which keeps the two chains of a butterfly in one pass.
+enum class ChainPath : uint8_t { Portable, Baseline, Adx };
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
-constexpr bool kPortableChains = false;
+constexpr ChainPath kBaselinePath = ChainPath::Baseline;
 #else
-constexpr bool kPortableChains = true;
+constexpr ChainPath kBaselinePath = ChainPath::Portable;
 #endif
 
 template <uint32_t W>
@@ -103,14 +108,42 @@ __attribute__((always_inline)) inline uint8_t Chain(void* out, const void* x, co
 #undef SSA_FIXED_CHAIN
 
 // The two chains of a butterfly of plain values in place: a <- a + b, b <- a - b as 64-bit words;
-// returns the carry out of the sum and the borrow out of the difference. The difference goes through
-// d first, and every copy moves whole 64-bit words, so that each load finds the store before it.
-template <uint32_t W, bool kPortable>
+// returns the carry out of the sum and the borrow out of the difference. Without ADX the difference
+// goes through d first, and every copy moves whole 64-bit words, so that each load finds the store
+// before it.
+template <uint32_t W, ChainPath kPath>
 __attribute__((always_inline)) inline void ButterflyChains(uint32_t* a, uint32_t* b, uint8_t* carry,
                                                            uint8_t* borrow) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (kPath == ChainPath::Adx) {
+    // x - y = ~(~x + y), and the carry of ~x + y is the borrow of x - y
+    uint64_t t, u, v;
+    asm volatile(
+        "xorl %k[t], %k[t]\n\t"  // clears CF and OF
+        ".set ssachainoffset, 0\n\t"
+        ".rept %c[W]\n\t"
+        "movq ssachainoffset(%[a]), %[u]\n\t"
+        "movq ssachainoffset(%[b]), %[v]\n\t"
+        "movq %[u], %[t]\n\t"
+        "adcxq %[v], %[t]\n\t"
+        "notq %[u]\n\t"
+        "adoxq %[v], %[u]\n\t"
+        "notq %[u]\n\t"
+        "movq %[t], ssachainoffset(%[a])\n\t"
+        "movq %[u], ssachainoffset(%[b])\n\t"
+        ".set ssachainoffset, ssachainoffset + 8\n\t"
+        ".endr\n\t"
+        "setc %[carry]\n\t"
+        "seto %[borrow]"
+        : [t] "=&r"(t), [u] "=&r"(u), [v] "=&r"(v), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
+        : [a] "r"(a + 1), [b] "r"(b + 1), [W] "i"(W)
+        : "cc", "memory");
+    return;
+  }
+#endif
   uint64_t d[W];
 #if defined(__x86_64__) && defined(__GNUC__)
-  if constexpr (!kPortable) {
+  if constexpr (kPath == ChainPath::Baseline) {
     uint64_t t;
     asm volatile(
         "xorl %k[t], %k[t]\n\t"
@@ -164,8 +197,9 @@ __attribute__((always_inline)) inline void ShiftIn(ShiftBuffer<W>& buffer, const
   z[W] = (below >> 1) >> (63 - r);
 }
 
-template <uint32_t W, bool kPortable = kPortableChains>
+template <uint32_t W, ChainPath kPath = kBaselinePath>
 struct FixedElement {
+  static constexpr bool kPortable = kPath == ChainPath::Portable;
   static constexpr uint32_t kModDW = 2 * W;
   static constexpr uint32_t kN = 64 * W;
 
@@ -185,7 +219,7 @@ struct FixedElement {
   static void Butterfly(uint32_t* a, uint32_t* b) {
     if ((a[0] | b[0]) & kFlags) return ::Butterfly(a, b, kModDW);
     uint8_t carry, borrow;
-    ButterflyChains<W, kPortable>(a, b, &carry, &borrow);
+    ButterflyChains<W, kPath>(a, b, &carry, &borrow);
     Finish(a, b, carry, borrow);
   }
 
@@ -201,6 +235,20 @@ struct FixedElement {
                                  uint32_t* scratch) {
     MulPow2(b, c, buffer, scratch);
     Butterfly(a, b);
+  }
+
+  // e <- (low 2 ModDW limbs of t) - (high ones), t an exact square of a plain element (ReduceProduct).
+  static void Reduce(uint32_t* e, const uint32_t* t) {
+    const uint8_t borrow = Chain<W, false, kPortable>(e + 1, t + 1, t + 1 + kModDW);
+    e[0] = kModDW;
+    const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
+    StoreLimbPair(e + 1, v0);
+    if (v0 != 0) return;
+    if (borrow) {
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
+    } else if (LimbsAreZero(e + 3, kModDW - 2)) {
+      e[0] = kModDW | SsaMinFlag;
+    }
   }
 
  private:

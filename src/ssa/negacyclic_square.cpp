@@ -18,6 +18,7 @@
 // the same order, with the element of one run in a few kilobytes of L1.
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "ssa/carry64.h"
 #include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
@@ -51,10 +52,10 @@ struct GeneralSteps {
 };
 
 // The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
-// them (no polls at this level), each position one fused kernel.
-template <uint32_t W>
+// them (no polls at this level), each position the butterfly and shift kernels inlined together.
+template <uint32_t W, ssafixed::ChainPath kPath>
 struct FixedSteps {
-  using Kernels = ssafixed::FixedElement<W>;
+  using Kernels = ssafixed::FixedElement<W, kPath>;
   uint32_t* scratch;
   ssafixed::ShiftBuffer<W> buffer;
   void MulPow2(uint32_t* e, uint32_t c) { Kernels::MulPow2(e, c, buffer, scratch); }
@@ -63,7 +64,7 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = D / 2; s >= 1; s /= 2)
       for (uint32_t j = 0; j < s; ++j) {
-        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ButterflyThenShift(area + table[b], area + table[b + s], e, buffer, scratch);
       }
@@ -72,12 +73,16 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = 1; s <= D / 2; s *= 2)
       for (uint32_t j = 0; j < s; ++j) {
-        const uint32_t e = TwiddleExponent(s, j, D, sizes.g);
+        const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
       }
   }
-  void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W); }
+  void Square(uint32_t* e) {
+    if (e[0] & ssafixed::kFlags) return SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W);
+    SchoolbookSquareLimbs(e + 1, scratch + 1, 2 * W);
+    Kernels::Reduce(e, scratch);
+  }
 };
 
 template <class Steps>
@@ -142,6 +147,26 @@ void Negacyclic(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const 
   ReduceProduct(e, outerScratch, outerModDW);
 }
 
+// The kernels on adcx and adox where the processor has them (known at compile time in a build for
+// this machine, asked once through CPUID in a portable one), else on adc and sbb.
+template <uint32_t W>
+void Fixed(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
+           uint32_t* innerArea, uint32_t* innerScratch) {
+  using ssafixed::ChainPath;
+  constexpr bool kAssembly = ssafixed::kBaselinePath == ChainPath::Baseline;
+  if constexpr (kAssembly && kBuildHasAdxAndBmi2) {
+    FixedSteps<W, ChainPath::Adx> steps{innerScratch, {}};
+    Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+  } else {
+    if (kAssembly && HostHasAdxAndBmi2()) {
+      FixedSteps<W, ChainPath::Adx> steps{innerScratch, {}};
+      return Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+    }
+    FixedSteps<W, ssafixed::kBaselinePath> steps{innerScratch, {}};
+    Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+  }
+}
+
 }  // namespace
 
 void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
@@ -161,11 +186,9 @@ void NegacyclicSquare(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, 
   innerScratch[0] = 2 * innerModDW;
 
   switch (innerModDW) {
-#define SSA_FIXED_INNER(W)                                                   \
-  case 2 * W: {                                                              \
-    FixedSteps<W> steps{innerScratch, {}};                                   \
-    return Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps); \
-  }
+#define SSA_FIXED_INNER(W) \
+  case 2 * W:              \
+    return Fixed<W>(e, outerScratch, outerModDW, inner, innerArea, innerScratch);
     SSA_FIXED_INNER(6)
     SSA_FIXED_INNER(7)
     SSA_FIXED_INNER(9)

@@ -3,6 +3,13 @@
 // of W words sums at most W products below 2^128, doubled). Each output word is written once, so the
 // product occupies exactly 2 * count limbs even when count is odd (the top 64-bit word of the square
 // of an odd-length number is zero and is not stored).
+//
+// The element sizes that the parameter tables reach run unrolled; on a processor with mulx, adcx and
+// adox the even ones run as straight-line assembly instead: the off-diagonal products once, then one
+// pass that doubles them and adds the diagonal.
+#include <cstring>
+
+#include "base/cpu_features.h"
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
 
@@ -69,13 +76,78 @@ void SquareFixedCount(const uint32_t* a, uint32_t* t) {
   for (uint32_t w = 0; w < kCount; ++w) StoreLimbPair(t + 2 * w, Column(words, kWords, w, c0, c1, c2));
 }
 
-}  // namespace
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same square of W words with mulx, adcx and adox, straight-line: first the off-diagonal products
+// once, row i adding a_i * a_j (j > i) into t[i + j], the low halves on the carry flag against t and
+// the high halves on the overflow flag against the next low half; then one pass doubles t on the carry
+// flag and adds the diagonal squares a_k^2 on the overflow flag. t starts at zero. Only for W >= 2.
+template <uint32_t W>
+void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
+  std::memset(t, 0, 16 * W);
+  uint64_t lo, hi, previous, zero, t0, t1;
+  asm volatile(
+      ".set ssai, 0\n\t"
+      ".rept %c[W] - 1\n\t"
+      "movq ssai * 8(%[a]), %%rdx\n\t"
+      "xorl %k[zero], %k[zero]\n\t"  // clears CF and OF
+      "xorl %k[previous], %k[previous]\n\t"
+      ".set ssaj, ssai + 1\n\t"
+      ".rept %c[W] - 1 - ssai\n\t"
+      "mulx ssaj * 8(%[a]), %[lo], %[hi]\n\t"
+      "adcx (ssai + ssaj) * 8(%[t]), %[lo]\n\t"
+      "adox %[previous], %[lo]\n\t"
+      "movq %[lo], (ssai + ssaj) * 8(%[t])\n\t"
+      "movq %[hi], %[previous]\n\t"
+      ".set ssaj, ssaj + 1\n\t"
+      ".endr\n\t"
+      "adcx %[zero], %[previous]\n\t"
+      "adox %[zero], %[previous]\n\t"
+      "movq %[previous], (ssai + %c[W]) * 8(%[t])\n\t"
+      ".set ssai, ssai + 1\n\t"
+      ".endr\n\t"
+      "xorl %k[zero], %k[zero]\n\t"
+      ".set ssai, 0\n\t"
+      ".rept %c[W]\n\t"
+      "movq ssai * 8(%[a]), %%rdx\n\t"
+      "mulx %%rdx, %[lo], %[hi]\n\t"
+      "movq (2 * ssai) * 8(%[t]), %[t0]\n\t"
+      "movq (2 * ssai + 1) * 8(%[t]), %[t1]\n\t"
+      "adcx %[t0], %[t0]\n\t"
+      "adcx %[t1], %[t1]\n\t"
+      "adox %[lo], %[t0]\n\t"
+      "adox %[hi], %[t1]\n\t"
+      "movq %[t0], (2 * ssai) * 8(%[t])\n\t"
+      "movq %[t1], (2 * ssai + 1) * 8(%[t])\n\t"
+      ".set ssai, ssai + 1\n\t"
+      ".endr"
+      : [lo] "=&r"(lo), [hi] "=&r"(hi), [previous] "=&r"(previous), [zero] "=&r"(zero), [t0] "=&r"(t0),
+        [t1] "=&r"(t1)
+      : [a] "r"(a), [t] "r"(t), [W] "i"(W)
+      : "rdx", "cc", "memory");
+}
 
-void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
+// mulx, adcx and adox where the processor has them: known at compile time in a build for this machine,
+// asked once through CPUID in a portable one.
+const bool g_adx = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+#endif
+
+// A served count: even ones on mulx/adcx/adox where the processor has them (unless kPlain).
+template <uint32_t kCount, bool kPlain>
+void SquareServed(const uint32_t* a, uint32_t* t) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if constexpr (!kPlain && kCount % 2 == 0) {
+    if (g_adx) return SquareFixedAdx<kCount / 2>(a, t);
+  }
+#endif
+  SquareFixedCount<kCount>(a, t);
+}
+
+template <bool kPlain>
+void SquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
   switch (count) {
 #define SSA_SQUARE_COUNT(n) \
   case n:                   \
-    return SquareFixedCount<n>(a, t);
+    return SquareServed<n, kPlain>(a, t);
     SSA_SQUARE_COUNT(5)
     SSA_SQUARE_COUNT(7)
     SSA_SQUARE_COUNT(9)
@@ -151,4 +223,14 @@ void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
     c0 = (c0 >> 32) | (c1 << 32);
     c1 >>= 32;
   }
+}
+
+}  // namespace
+
+void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count) {
+  SquareLimbs<false>(a, t, count);
+}
+
+void SchoolbookSquareLimbsPlain(const uint32_t* a, uint32_t* t, uint32_t count) {
+  SquareLimbs<true>(a, t, count);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "zel/limbs64.h"
 #include "zel/word64.h"
 
@@ -88,8 +89,18 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
 
 // Two additions or subtractions in one walk, on even limb counts: d ± x ± y with one carry chain
 // for each operand (adcx for x, adox for y). A subtraction adds the complement with an initial carry
-// of 1. `words` >= 1.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__ADX__) && !defined(QUADREL_PORTABLE_PASSES)
+// of 1. `words` >= 1. The adcx/adox walks run where the processor has ADX (known at compile time in a
+// build for this machine, asked once through CPUID in a portable one); the plain walks elsewhere.
+inline uint32_t AddAddWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return AddWords(d, d, x, words) + AddWords(d, d, y, words);
+}
+inline uint32_t SubSubWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return SubWords(d, d, x, words) + SubWords(d, d, y, words);
+}
+inline int32_t AddSubWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  return static_cast<int32_t>(AddWords(d, d, x, words)) - static_cast<int32_t>(SubWords(d, d, y, words));
+}
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
 #define LIMBS_DUAL_WORD(off, notx, noty) \
   "movq " off                            \
   "(%[d]), %[t]\n\t"                     \
@@ -132,17 +143,20 @@ inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size
 
 // d <- d + x + y over `words` words; returns the carries out of the top (0, 1 or 2).
 inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return AddAddWordsPlain(d, x, y, words);
   LIMBS_DUAL_CHAIN("xorl %k[t], %k[t]\n\t", "", "")
   return static_cast<uint32_t>(cf + of);
 }
 // d <- d - x - y over `words` words; returns the borrows out of the top (0, 1 or 2).
 inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return SubSubWordsPlain(d, x, y, words);
   LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\tstc\n\t", "notq %[u]\n\t",
                    "notq %[u]\n\t")
   return static_cast<uint32_t>(2 - cf - of);
 }
 // d <- d + x - y over `words` words; returns the net carry out of the top (-1, 0 or 1).
 inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return AddSubWordsPlain(d, x, y, words);
   LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\t", "", "notq %[u]\n\t")
   return static_cast<int32_t>(cf + of) - 1;
 }
@@ -150,13 +164,13 @@ inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, si
 #undef LIMBS_DUAL_WORD
 #else
 inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return AddWords(d, d, x, words) + AddWords(d, d, y, words);
+  return AddAddWordsPlain(d, x, y, words);
 }
 inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return SubWords(d, d, x, words) + SubWords(d, d, y, words);
+  return SubSubWordsPlain(d, x, y, words);
 }
 inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return static_cast<int32_t>(AddWords(d, d, x, words)) - static_cast<int32_t>(SubWords(d, d, y, words));
+  return AddSubWordsPlain(d, x, y, words);
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/cpu_features.h"
 #include "base/process_words.h"
 #include "zel/limbs64.h"
 #include "zel/zel.h"
@@ -49,21 +50,48 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
   }
 }
 
-#if defined(__x86_64__) && defined(__BMI2__) && defined(__ADX__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #define QUADREL_SQUARE_ROW_ASM 1
-// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (a multiple of 4), with the carry word
+// The assembly rows need mulx, adcx and adox: known at compile time in a build for this machine,
+// asked once through CPUID in a portable one; without them the rows run in C++.
+const bool g_rowAsm = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+
+// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (count >= 1), with the carry word
 // chained in and out: the low halves of the products ride the carry flag against R, the high halves
 // the overflow flag against the next low half. Only flag-neutral instructions sit between them
-// (mulx, shrx, lea, mov), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and lea. `previous`
-// is A_{m-1} on entry and the last word read on return.
+// (mulx, shrx, lea, mov, jrcxz), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and
+// lea. The first count % 4 words go one at a time, then four a turn. `previous` is A_{m-1} on entry
+// and the last word read on return.
 inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
                                    uint64_t* previous) {
   uint64_t prev = *previous, a0, v, lo, h1, zero;
   const uint32_t* aEnd = ap + 2 * count;
   uint32_t* rEnd = rp + 2 * count;
   long index = -static_cast<long>(count);
+  uint64_t single = count % 4;
   __asm__ volatile(
       "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF
+      "jrcxz 3f\n"
+      "5:\n\t"
+      "mov (%[aEnd],%[index],8), %[a0]\n\t"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "lea (%[v],%[a0],2), %[v]\n\t"
+      "mov %[a0], %[prev]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx (%[rEnd],%[index],8), %[lo]\n\t"
+      "mov %[lo], (%[rEnd],%[index],8)\n\t"
+      "mov %[h1], %[carry]\n\t"
+      "lea 1(%[index]), %[index]\n\t"
+      "lea -1(%%rcx), %%rcx\n\t"
+      "jrcxz 3f\n\t"
+      "jmp 5b\n"
+      "3:\n\t"
+      "mov %[index], %%rcx\n\t"
+      "jrcxz 6f\n\t"
+      "jmp 1f\n"
+      "6:\n\t"
+      "jmp 2f\n"
       "1:\n\t"
       "mov (%[aEnd],%[index],8), %[a0]\n\t"
       "shrx %[c63], %[prev], %[v]\n\t"
@@ -94,13 +122,14 @@ inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t coun
       "adcx 24(%[rEnd],%[index],8), %[lo]\n\t"
       "mov %[lo], 24(%[rEnd],%[index],8)\n\t"
       "lea 4(%[index]), %[index]\n\t"
+      "mov %[index], %%rcx\n\t"
       "jrcxz 2f\n\t"
       "jmp 1b\n\t"
       "2:\n\t"
       "adox %[zero], %[carry]\n\t"
       "adcx %[zero], %[carry]\n\t"
-      : [prev] "+&r"(prev), [carry] "+&r"(carry), [index] "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v),
-        [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
+      : [prev] "+&r"(prev), [carry] "+&r"(carry), [index] "+&r"(index),
+        "+&c"(single), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
       : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63})
       : "cc", "memory");
   *previous = prev;
@@ -131,15 +160,11 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
     rp += 2;
   };
 #if defined(QUADREL_SQUARE_ROW_ASM)
-  if (m < fullEnd) {
-    const uint32_t count = fullEnd - m;
-    for (uint32_t e = m + count % 4; m < e; ++m) step(LoadLimbPair(a + 2 * m));
-    if (m < fullEnd) {
-      const uint32_t words = fullEnd - m;
-      carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
-      rp += 2 * words;
-      m = fullEnd;
-    }
+  if (g_rowAsm && m < fullEnd) {
+    const uint32_t words = fullEnd - m;
+    carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
+    rp += 2 * words;
+    m = fullEnd;
   }
 #endif
   for (; m < fullEnd; ++m) step(LoadLimbPair(a + 2 * m));

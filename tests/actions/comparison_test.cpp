@@ -1,6 +1,7 @@
 // Actions 1-5 end to end through the log: the lines of every size in order, the reference rules,
-// the mismatch messages after a corrupted product, cancellation at a chosen poll, and refused
-// storage. Every product is also checked against GMP through the run observer.
+// the mismatch messages after a corrupted product, cancellation at a chosen poll, refused storage,
+// and the run notices for the status line. Every product is also checked against GMP through the
+// run observer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "actions/schedules.h"
 #include "base/page_block.h"
 #include "base/process_words.h"
+#include "base/run_notice.h"
 #include "ssa/ssa.h"
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
@@ -365,6 +367,33 @@ TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
   g_state.pollCountdown = 3;
   EXPECT_EQ(RunOptimalK({100000, 200000, 0}), Concat({header, {"-"}}));
   EXPECT_EQ(CalcReturnCode, RunCancel);
+}
+
+// The status line learns what runs next from the run notices: one when the input of a size is made,
+// then one before each timed run, with the method and the size. "=m" marks the run of cycle message
+// m, seen by the run observer after it.
+std::vector<std::string> g_events;
+void RecordNotice(RunMethod method, uint32_t bits) {
+  g_events.push_back(std::string(1, "ICKTS"[static_cast<int>(method)]) + std::to_string(bits));
+}
+void RecordRun(uint8_t message) {
+  g_events.push_back("=" + std::to_string(message));
+  if (message == g_state.cancelAfter) g_state.pollCountdown = 1;
+}
+
+TEST_F(Actions, ANoticeComesBeforeEachTimedRunWithItsMethodAndSize) {
+  g_events.clear();
+  SetRunNoticeHook(RecordNotice);
+  SetRunObserver(RecordRun);
+  RunComparison(3, {101, 0});
+  g_state.pollCountdown = 1;  // at 80,000,001 bits only SSA runs; cancelled at its first poll
+  RunComparison(1, {80000001, 0});
+  CalcReturnCode = 0;
+  RunOptimalK({64, 0});
+  SetRunNoticeHook(nullptr);
+  EXPECT_EQ(g_events, Tokens({"I101", "C101", "=26", "K101", "=28", "T101", "=29", "S101", "=27",  //
+                              "I80000001", "S80000001", "=27",                                     //
+                              "I64", "S64", "=27"}));
 }
 
 TEST(ActionBlocks, SizesFollowTheLayout) {

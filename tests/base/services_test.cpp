@@ -1,9 +1,11 @@
 // The small kernel-side services: the cancellation-poll hook, the clock seam, the cycle counter and
-// the fatal stop.
+// the fatal stop, and the CPU features the number kernels choose by.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "base/cpu_features.h"
+#include "base/cpuid.h"
 #include "base/cycle_counter.h"
 #include "base/fatal.h"
 #include "base/local_time.h"
@@ -82,3 +84,47 @@ TEST(FatalStopDeathTest, RunsCleanupsNewestFirstAndExitsWithThree) {
 }
 
 }  // namespace
+
+// The kernels' choice of adcx/adox/mulx: both extension bits of leaf 7 are needed, and a processor
+// without leaf 7 or without CPUID has neither.
+namespace cpu {
+
+bool g_hasCpuid = true;
+uint32_t g_highestLeaf = 7, g_leaf7Ebx = 0;
+bool Supported() {
+  return g_hasCpuid;
+}
+CpuidRegisters Leaf(uint32_t leaf) {
+  if (leaf == 0) return {g_highestLeaf, 0, 0, 0};
+  if (leaf == 7) return {0, g_leaf7Ebx, 0, 0};
+  return {};
+}
+const CpuidSource kFake = {Supported, Leaf};
+
+}  // namespace cpu
+
+TEST(CpuFeatures, AdxAndBmi2NeedBothBitsOfLeaf7) {
+  struct Case {
+    bool hasCpuid;
+    uint32_t highestLeaf, ebx;
+    bool expect;
+  };
+  constexpr uint32_t kBmi2 = 1u << 8, kAdx = 1u << 19;
+  const Case cases[] = {{true, 7, kBmi2 | kAdx, true},
+                        {true, 7, kAdx, false},
+                        {true, 7, kBmi2, false},
+                        {true, 6, kBmi2 | kAdx, false},
+                        {false, 7, kBmi2 | kAdx, false}};
+  SetCpuidSource(&cpu::kFake);
+  for (const Case& c : cases) {
+    cpu::g_hasCpuid = c.hasCpuid;
+    cpu::g_highestLeaf = c.highestLeaf;
+    cpu::g_leaf7Ebx = c.ebx;
+    EXPECT_EQ(CpuidReportsAdxAndBmi2(), c.expect) << c.hasCpuid << " " << c.highestLeaf << " " << c.ebx;
+  }
+  SetCpuidSource(nullptr);
+  // A build for an ADX processor runs only where it has ADX.
+  if (kBuildHasAdxAndBmi2) {
+    EXPECT_TRUE(CpuidReportsAdxAndBmi2());
+  }
+}

@@ -1,5 +1,6 @@
 // The composed screen as text: Windows-1252 converted to UTF-8, the main window's title and menu
-// bar, a framed viewer with its scroll bar, and what a screen smaller than the window shows.
+// bar, a framed viewer with its scroll bar, what a screen smaller than the window shows, and the
+// status line on the last row below every window.
 #include "platform_fixture.h"
 
 namespace ptest {
@@ -96,8 +97,9 @@ TEST_F(Compositor, ASmallScreenShowsTheMenuBarAndTheBottomOfTheClientArea) {
   auto lines = Lines(WsComposeScreen());
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[1], "  File  View");
-  EXPECT_EQ(lines[22], " line 34") << "the newest line is in view";
-  EXPECT_EQ(lines[2], " line 14");
+  EXPECT_EQ(lines[21], " line 34") << "the newest line is in view, above the status line";
+  EXPECT_EQ(lines[2], " line 15");
+  EXPECT_EQ(lines[23], "");
   // Every command stays reachable: a popup opens below the bar, on the screen.
   WsInputKey(kWsKeyF1 + 9, 0);
   lines = Lines(WsComposeScreen());
@@ -116,15 +118,16 @@ TEST_F(Compositor, AScreenResizeKeepsWindowsOnItAndReportsNewSizes) {
   WsFitWindowsToScreen();
   WsRect r;
   WsGetWindowRect(viewer, &r);
-  // Moved and shrunk to fit, below the main window's title and menu bar, which stay in view.
+  // Moved and shrunk to fit, below the main window's title and menu bar, which stay in view, and
+  // above the status line.
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 32);
   EXPECT_EQ(r.right, 640);
-  EXPECT_EQ(r.bottom, 384);
+  EXPECT_EQ(r.bottom, 384 - 16);
   int64_t size = -1;
   for (auto& s : gSeen)
     if (s.window == viewer && s.message == kWsSize) size = s.second;
-  EXPECT_EQ(size, WsPackSize(78 * 8, 20 * 16));
+  EXPECT_EQ(size, WsPackSize(78 * 8, 19 * 16));
   EXPECT_EQ(WsComposeScreen().find("  File  View"), WsComposeScreen().find('\n') + 1);
   // The screen grows again: the viewer gets back the size it asked for.
   gWs.screenWidth = 1024;
@@ -133,6 +136,42 @@ TEST_F(Compositor, AScreenResizeKeepsWindowsOnItAndReportsNewSizes) {
   WsGetWindowRect(viewer, &r);
   EXPECT_EQ(r.right - r.left, 725);
   EXPECT_EQ(r.top, 140);
+}
+
+TEST_F(Compositor, TheStatusLineIsTheLastRowBelowEveryWindowCutNotWrapped) {
+  // 80 x 24 cells; the main window asks for more than the screen has.
+  Start("", 640, 384);
+  WsWindow main = CreateMain();
+  WsRect r;
+  WsGetWindowRect(main, &r);
+  EXPECT_EQ(WsScreenHeight(), 384) << "the program still sees the whole screen";
+  std::string text = "Measuring the processor clock\x85 ";
+  while (text.size() < 100) text += "0123456789";
+  WsSetStatusText(text.data(), static_cast<int>(text.size()));
+  // A viewer taller than the desktop and a popup: both stay above the status line.
+  WsWindow viewer =
+      WsCreateWindow(0, "TestViewer", "Tall", kWsPopup | kWsVisible | kWsCaption | kWsThickFrame, 0, 200, 400,
+                     2000, main, 0);
+  WsGetWindowRect(viewer, &r);
+  EXPECT_EQ(r.bottom, 384 - 16);
+  WsInputKey(kWsKeyF1 + 9, 0);
+  auto lines = Lines(WsComposeScreen());
+  ASSERT_EQ(lines.size(), 24u) << "cut at the width, never wrapped onto another row";
+  EXPECT_EQ(lines[23], WsToUtf8(text.data(), 80));
+  EXPECT_EQ(lines[23].rfind("Measuring the processor clock… 0123", 0), 0u) << lines[23];
+  EXPECT_NE(lines[22].find("╚"), std::string::npos) << "the viewer's lower frame is the desktop's last row";
+  // A click on the status line reaches no window; the open menu closes as elsewhere.
+  gSeen.clear();
+  WsInputMouse(WsMouse::kPress, 5, 23);
+  WsInputMouse(WsMouse::kRelease, 5, 23);
+  EXPECT_EQ(gWs.menu.owner, 0u);
+  WsMessage m;
+  EXPECT_FALSE(WsPeekMessage(&m) && m.message == kWsCommand);
+  // A shorter text replaces the whole row; none leaves it blank.
+  WsSetStatusText("F10 Menu", 8);
+  EXPECT_EQ(Lines(WsComposeScreen())[23], "F10 Menu");
+  WsSetStatusText(nullptr, 0);
+  EXPECT_EQ(Lines(WsComposeScreen())[23], "");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // A small program on the window system for the terminal tests: a main window with a menu bar
 // (" File ": Open viewer, a grayed entry, Exit; " Help ": About), a scrolling viewer of 100 lines and
-// an About dialog. The main window shows the last key it got and marks its bottom row. argv[1], when given,
-// names a file that receives the process id.
+// an About dialog. The main window shows the last key it got and marks its bottom row; the status line
+// names the keys, the key b keeps the program busy for 2 s without a look at the queue, and d sets a
+// status text that waits for the next screen update. argv[1], when given, names a file that receives
+// the process id.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -23,6 +27,7 @@ const WsDialogButton kButtons[] = {{1, "OK", 72, 76, 50, 14, true}};
 const WsDialogResource kDialogs[] = {{2, " About ", 20, 20, 200, 100, kTexts, 1, kButtons, 1}};
 
 constexpr int kLines = 100;
+constexpr const char* kStatus = "Fixture status line: F10 Menu  b Busy  0123456789 0123456789 0123456789 end";
 int gPosition = 0, gPage = 1;
 std::string gLastKey = "none";
 
@@ -96,6 +101,15 @@ int64_t MainProc(WsWindow w, uint32_t message, uint64_t first, int64_t second) {
     case kWsKeyDown:
       gLastKey = std::to_string(first);
       WsInvalidateRect(w, nullptr, false);
+      if (first == 'B') {
+        // Work that never looks at the queue: only the status line can say so meanwhile.
+        WsSetStatusText("Busy without polls", 18);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        WsSetStatusText(kStatus, static_cast<int>(std::strlen(kStatus)));
+      }
+      if (first == 'D') WsSetStatusText("Drawn with the next update", 26, false);
       return 0;
     case kWsMenuOpening:
       if (second == 0) WsEnableMenuEntry(static_cast<WsMenu>(first), 2, kWsMenuGrayed);
@@ -135,6 +149,7 @@ int main(int argc, char** argv) {
   WsWindow main =
       WsCreateWindow(0, "FixMain", "Fixture", kWsOverlappedWindow | kWsMaximize, 0, 0, 640, 400, 0, 0);
   WsShowWindow(main, kWsShowDefault);
+  WsSetStatusText(kStatus, static_cast<int>(std::strlen(kStatus)));
   WsMessage m;
   while (WsGetMessage(&m)) {
     WsTranslateMessage(&m);

@@ -1,7 +1,8 @@
 // The terminal back-end in a real terminal: tmux runs the fixture program, keys go in with
 // send-keys, the screen comes out with capture-pane. Also: an idle program uses no processor time
-// (its CPU time over a second of waiting), and the terminal is restored after SIGTERM and after a
-// normal end. The tmux tests are skipped when tmux is missing.
+// (its CPU time over a second of waiting), the status line is drawn at once on the last row, and the
+// terminal is restored after SIGTERM and after a normal end. The tmux tests are skipped when tmux is
+// missing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,44 @@ TEST_F(Tmux, TheMouseWorksMenusDialogButtonsScrollBarAndFrame) {
   Mouse(32, 78, 23);
   Mouse(3, 78, 23);
   ASSERT_TRUE(WaitFor("viewer line 99")) << Screen();
+  kill(pid_, SIGTERM);
+  ExpectRestored();
+}
+
+std::vector<std::string> ScreenRows(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream in(screen);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  return rows;
+}
+
+TEST_F(Tmux, TheStatusLineIsTheLastRowDrawnAtOnceAndCutAtTheEdge) {
+  const std::string status = "Fixture status line: F10 Menu  b Busy  0123456789 0123456789 0123456789 end";
+  StartFixture();
+  ASSERT_TRUE(WaitFor(status)) << Screen();
+  std::vector<std::string> rows = ScreenRows(Screen());
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_EQ(rows[29], status);
+  EXPECT_NE(rows[28].find("bottom line"), std::string::npos) << "the maximized window ends above it";
+
+  // b keeps the fixture busy for 2 s without a look at the queue: the new status is on the screen
+  // at once, while the main window's repaint waits for the end of the work.
+  Keys("b");
+  ASSERT_TRUE(WaitFor("Busy without polls")) << Screen();
+  EXPECT_EQ(Screen().find("last key: 66"), std::string::npos) << Screen();
+  ASSERT_TRUE(WaitFor("last key: 66")) << Screen();
+  ASSERT_TRUE(WaitFor(status)) << Screen();
+
+  // A narrow terminal cuts the line; nothing runs on to another row.
+  TmuxCommand("resize-window -x 60 -y 12");
+  ASSERT_TRUE(WaitFor(status, false)) << Screen();
+  rows = ScreenRows(Screen());
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[11], status.substr(0, 60));
+  EXPECT_EQ(Screen().find("end"), std::string::npos) << Screen();
+  // A text that waits for the next screen update comes with it.
+  Keys("d");
+  ASSERT_TRUE(WaitFor("Drawn with the next update")) << Screen();
   kill(pid_, SIGTERM);
   ExpectRestored();
 }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -294,6 +296,124 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheMenusViewersAndExitWork) {
   const size_t action3 = all.find("Action 3:");
   EXPECT_LT(action3, all.find("Wijzig taal in Nederlands"));
   EXPECT_EQ(all.find("Calculation cancelled"), std::string::npos);
+}
+
+// The screen's last row, the status line.
+std::string LastRow(const std::string& screen) {
+  const std::vector<std::string> rows = Lines(screen);
+  return rows.empty() ? "" : rows.back();
+}
+
+bool AllDigits(const std::string& text, const char* also = "") {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !std::strchr(also, c)) return false;
+  return true;
+}
+
+// Elapsed "m:ss" as seconds, or -1.
+int Seconds(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos || text.size() != colon + 3 || !AllDigits(text.substr(0, colon)) ||
+      !AllDigits(text.substr(colon + 1)))
+    return -1;
+  return 60 * std::stoi(text.substr(0, colon)) + std::stoi(text.substr(colon + 1));
+}
+
+// A status row during action 3: "Action 3: m:ss | <size> bits | <method> | <menu label>".
+struct RunningRow {
+  int seconds = -1;
+  std::string size, method;
+};
+bool ParseRunning(const std::string& row, RunningRow* out) {
+  std::vector<std::string> parts;
+  for (size_t at = 0;;) {
+    const size_t bar = row.find(" | ", at);
+    parts.push_back(row.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 3;
+  }
+  if (parts.size() != 4 || parts[0].rfind("Action 3: ", 0) != 0 ||
+      parts[3] != "Test 4 algorithms  with random input")
+    return false;
+  out->seconds = Seconds(parts[0].substr(10));
+  const size_t bits = parts[1].find(" bits");
+  out->size = parts[1].substr(0, bits);
+  out->method = parts[2];
+  return out->seconds >= 0 && bits != std::string::npos && bits + 5 == parts[1].size() &&
+         AllDigits(out->size, ",") &&
+         (out->method == "Classic" || out->method == "Karatsuba" ||
+          out->method == "Toom-3 (cannot be interrupted)" || out->method == "SSA");
+}
+
+TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSaysWhatRunsAndTheKeys) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_);
+  // The clock is measured before anything else shows.
+  EXPECT_TRUE(tmux.WaitFor("Measuring the processor clock\xE2\x80\xA6\n", 5)) << tmux.Screen();
+  const std::string keys = "F10 Menu  Alt+A Action  F1 Help";
+  ASSERT_TRUE(tmux.WaitFor(keys + "\n")) << tmux.Screen();
+  EXPECT_EQ(Lines(tmux.Screen()).size(), 50u);
+  EXPECT_EQ(LastRow(tmux.Screen()), keys);
+
+  // Action 3: its number, elapsed time, size, method and label; the time grows.
+  tmux.Keys("F10 Down Down Enter");
+  RunningRow m;
+  std::string row;
+  int firstSeconds = -1, seconds = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end && (firstSeconds < 0 || seconds <= firstSeconds)) {
+    row = LastRow(tmux.Screen());
+    if (ParseRunning(row, &m)) {
+      seconds = m.seconds;
+      if (firstSeconds < 0) firstSeconds = seconds;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_GE(firstSeconds, 0) << row;
+  EXPECT_GT(seconds, firstSeconds) << row;
+
+  // A large Toom-3 run: the row says so while it runs, before its cycle line is written.
+  std::string toomSize;
+  const auto end2 = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (std::chrono::steady_clock::now() < end2 && toomSize.empty()) {
+    const std::string screen = tmux.Screen();
+    row = LastRow(screen);
+    if (ParseRunning(row, &m) && m.method.rfind("Toom-3", 0) == 0 && m.size.size() >= 9) {
+      toomSize = m.size;  // 1,000,000 bits or more
+      for (const std::string& line : Lines(screen))
+        EXPECT_FALSE(line.find(" " + toomSize + " bits") != std::string::npos &&
+                     line.find("ToomCycles") != std::string::npos)
+            << line;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(toomSize.empty()) << "no large Toom-3 run seen; last row: " << row;
+
+  // Cancel calculation: the row says what ended and how.
+  tmux.Keys("F10 Up Up Enter");
+  ASSERT_TRUE(tmux.WaitFor("Action 3: Calculation cancelled after ", 120)) << tmux.Screen();
+  const std::string ended = LastRow(tmux.Screen());
+  const std::string cancelled = "Action 3: Calculation cancelled after ";
+  const size_t bar = ended.find(" | ");
+  EXPECT_EQ(ended.rfind(cancelled, 0), 0u) << ended;
+  ASSERT_NE(bar, std::string::npos) << ended;
+  EXPECT_GE(Seconds(ended.substr(cancelled.size(), bar - cancelled.size())), 0) << ended;
+  EXPECT_EQ(ended.substr(bar), " | Test 4 algorithms  with random input");
+
+  // At 80 x 24 the row is cut at the edge, not wrapped.
+  ASSERT_GT(ended.size(), 80u);
+  tmux.Output("resize-window -t q -x 80 -y 24");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 50 && rows.size() != 24; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rows = Lines(tmux.Screen());
+  }
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_EQ(rows[23], ended.substr(0, 80));
+  EXPECT_NE(rows[1].find("Action"), std::string::npos) << "the menu bar stays in view: " << rows[1];
+  tmux.Keys("F10 Up Enter");  // Exit program
+  ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
 }
 
 }  // namespace

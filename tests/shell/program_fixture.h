@@ -16,6 +16,7 @@
 #include "base/local_time.h"
 #include "base/page_block.h"
 #include "base/process_words.h"
+#include "base/run_notice.h"
 #include "log/log.h"
 #include "log/log_testing.h"
 #include "platform/backend.h"
@@ -119,6 +120,7 @@ class ProgramTest : public ::testing::Test {
   // One run of the program as a fresh process would make it.
   ProgramRun Run(const std::string& script, int32_t screenWidth = 1024, int32_t screenHeight = 768) {
     ResetLogForTesting();
+    if (reportCounter_) SetReportCycleCounterForTesting(reportCounter_);
     ResetViewersForTesting();
     CalcReturnCode = 0;
     FILE* in = std::tmpfile();
@@ -160,6 +162,7 @@ class ProgramTest : public ::testing::Test {
   std::string LogFile() const { return ReadFile(kLogFileName); }
 
   std::filesystem::path home_, dir_;
+  ReportCycleCounter reportCounter_ = nullptr;  // the processor report's counter in each run
 };
 
 // The rows of a screen.

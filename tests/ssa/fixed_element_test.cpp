@@ -1,12 +1,14 @@
 // The fixed-size element kernels against GMP at every element size the inner level gives them, on
-// both chain paths (assembly and portable C++), with every kind of value and both flags; and the
-// unrolled schoolbook squares at every count they serve, all-ones operands included.
+// every chain path (portable C++, adc and sbb, adcx and adox where the processor has them), with every
+// kind of value and both flags; and the schoolbook squares at every count they serve, on the processor's
+// path and the plain one, all-ones operands included.
 #include "ssa/fixed_element.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
+#include "base/cpu_features.h"
 #include "element_oracle.h"
 
 namespace {
@@ -34,11 +36,14 @@ struct Oracle {
   }
 };
 
-template <uint32_t W, bool kPortable>
+template <uint32_t W, ssafixed::ChainPath kPath>
 void CheckKernels(std::mt19937_64& rng) {
-  using K = ssafixed::FixedElement<W, kPortable>;
+  using K = ssafixed::FixedElement<W, kPath>;
   constexpr uint32_t m = 2 * W, n = 64 * W;
-  const std::string size = "W=" + std::to_string(W) + (kPortable ? " portable" : " assembly");
+  const char* path = kPath == ssafixed::ChainPath::Portable
+                         ? " portable"
+                         : (kPath == ssafixed::ChainPath::Adx ? " adx" : " adc");
+  const std::string size = "W=" + std::to_string(W) + path;
   Oracle o(m);
   Element e(m), a(m), b(m), scratch(m);
   ssafixed::ShiftBuffer<W> buffer;
@@ -54,6 +59,16 @@ void CheckKernels(std::mt19937_64& rng) {
       K::MulPow2Wide(e.p(), n + c, buffer, scratch.p());
       o.Shifted(o.v.v, n + c);
       o.Check(e, "MulPow2Wide " + where);
+    }
+    Make(o.v.v, ka, m, rng);
+    if (mpz_sgn(o.v.v) != 0 && mpz_cmp(o.v.v, o.mod.v) < 0 && mpz_sizeinbase(o.v.v, 2) <= n) {
+      Set(e, o.v.v);
+      scratch.words[0] = 2 * m;
+      SchoolbookSquareLimbs(e.p() + 1, scratch.p() + 1, m);
+      K::Reduce(e.p(), scratch.p());
+      mpz_mul(o.expect.v, o.v.v, o.v.v);
+      mpz_mod(o.expect.v, o.expect.v, o.mod.v);
+      o.Check(e, size + " Reduce of the square of " + Hex(o.v.v));
     }
     for (Kind kb : kAllKinds) {
       for (int round = 0; round < 4; ++round) {
@@ -102,8 +117,10 @@ void CheckKernels(std::mt19937_64& rng) {
 
 template <uint32_t... Ws>
 void CheckAll(std::mt19937_64& rng, std::integer_sequence<uint32_t, Ws...>) {
-  (CheckKernels<Ws, false>(rng), ...);
-  (CheckKernels<Ws, true>(rng), ...);
+  using ssafixed::ChainPath;
+  (CheckKernels<Ws, ChainPath::Portable>(rng), ...);
+  (CheckKernels<Ws, ChainPath::Baseline>(rng), ...);
+  if (HostHasAdxAndBmi2()) (CheckKernels<Ws, ChainPath::Adx>(rng), ...);
 }
 
 TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
@@ -117,9 +134,10 @@ TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
 
 // Corrections that run past word 0: a sum of 2^n + 1 (0) and 2^n + 2 (1), a difference of -1 (2^n),
 // and shifts whose final +1 carries beyond word 0.
-TEST(FixedElement, CorrectionsBeyondWordZero) {
+template <ssafixed::ChainPath kPath>
+void CheckCorrections() {
   constexpr uint32_t W = 6, m = 2 * W, n = 64 * W;
-  using K = ssafixed::FixedElement<W>;
+  using K = ssafixed::FixedElement<W, kPath>;
   Oracle o(m);
   Element a(m), b(m), scratch(m);
   ssafixed::ShiftBuffer<W> buffer;
@@ -163,6 +181,12 @@ TEST(FixedElement, CorrectionsBeyondWordZero) {
   }
 }
 
+TEST(FixedElement, CorrectionsBeyondWordZero) {
+  CheckCorrections<ssafixed::ChainPath::Portable>();
+  CheckCorrections<ssafixed::ChainPath::Baseline>();
+  if (HostHasAdxAndBmi2()) CheckCorrections<ssafixed::ChainPath::Adx>();
+}
+
 TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
   const uint64_t seed = qtest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -172,13 +196,16 @@ TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
     for (int round = 0; round < 3; ++round) {
       for (auto& limb : a) limb = round == 0 ? 0xFFFF'FFFFu : static_cast<uint32_t>(rng());
       if (round == 2) a[count - 1] = 0;
-      SchoolbookSquareLimbs(a.data(), t.data(), count);
       Mpz v, expect, got;
       mpz_import(v.v, count, -1, 4, 0, 0, a.data());
       mpz_mul(expect.v, v.v, v.v);
-      mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
-      EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round;
-      EXPECT_EQ(t[2 * count], qtest::kCanary) << "count " << count;
+      for (auto square : {SchoolbookSquareLimbs, SchoolbookSquareLimbsPlain}) {
+        const char* path = square == SchoolbookSquareLimbs ? " (processor's path)" : " (plain path)";
+        square(a.data(), t.data(), count);
+        mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
+        EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round << path;
+        EXPECT_EQ(t[2 * count], qtest::kCanary) << "count " << count << path;
+      }
     }
   }
 }
