@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/process_words.h"
+#include "base/status_codes.h"
 #include "square_harness.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
@@ -76,7 +77,7 @@ TEST_F(SsaThreads, InnerLevelWithTheBuiltInBlocks) {
   }
 }
 
-uint32_t g_polls = 0, g_cancelAt = 0, g_cancelWith = 10;
+uint32_t g_polls = 0, g_cancelAt = 0, g_cancelWith = RunCancel;
 void CountingPoll(uint32_t*, uint32_t* runStatus) {
   if (++g_polls == g_cancelAt) *runStatus = g_cancelWith;
 }
@@ -105,12 +106,12 @@ TEST_F(SsaThreads, PollsAndCancellationAsOnOneThread) {
     RunStatus = 0;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
-    EXPECT_EQ(status, 0u) << threads << " threads";
+    EXPECT_EQ(status, SquareDone) << threads << " threads";
     EXPECT_EQ(g_polls, 2 * perTransform + 1) << threads << " threads";
     for (uint32_t at : cancels) {
       g_polls = 0;
       g_cancelAt = at;
-      g_cancelWith = at % 2 ? 10 : 9;
+      g_cancelWith = at % 2 ? RunCancel : RunExit;
       RunStatus = 0;
       SsaSquare(&status, result.data(), input.data(), 0);
       EXPECT_EQ(status, g_cancelWith) << threads << " threads, cancelled at poll " << at;
@@ -165,7 +166,7 @@ TEST_F(SsaThreads, TransformsOnATeamStopAfterTheGroupsHandedOut) {
       g_polls = 0;
       g_cancelAt = at;
       RunStatus = 0;
-      EXPECT_EQ(threaded.Run(forward, &team), 10u);
+      EXPECT_EQ(threaded.Run(forward, &team), RunCancel);
       EXPECT_EQ(g_polls, at);
       bool found = false;
       for (uint32_t earlier = at; earlier + 200 > at && earlier >= 1 && !found; --earlier) {
@@ -183,8 +184,8 @@ TEST_F(SsaThreads, TransformsOnATeamStopAfterTheGroupsHandedOut) {
   TransformArea alone = start, threaded = start;
   g_cancelAt = 0;
   RunStatus = 0;
-  EXPECT_EQ(alone.Run(true, nullptr), 0u);
-  EXPECT_EQ(threaded.Run(true, &team), 0u);
+  EXPECT_EQ(alone.Run(true, nullptr), RunGoOn);
+  EXPECT_EQ(threaded.Run(true, &team), RunGoOn);
   EXPECT_TRUE(alone.Elements() == threaded.Elements());
 }
 
