@@ -45,7 +45,7 @@ void BM_SsaSquareThreads(benchmark::State& state) {
     qbench::BestSeconds(
         [&] { SsaSquare(&status, op.result.data(), op.input.data(), 0); },
         [&] { mpn_sqr(op.square.data(), op.limbs.data(), static_cast<mp_size_t>(op.limbs.size())); },
-        bits > 50'000'000 ? 2 : 4, &ours, &gmp);
+        bits > 50'000'000 ? 3 : 10, &ours, &gmp);
     if (status != 0) state.SkipWithError("SsaSquare failed");
     state.SetIterationTime(ours);
   }
