@@ -27,7 +27,7 @@ using namespace ssatest;
 
 constexpr uint32_t kThreadCounts[] = {2, 3, 7, 16};
 
-struct SsaThreads : ::testing::Test {
+struct SsaOnThreads : ::testing::Test {
   uint64_t seed = qtest::TestSeed();
   std::mt19937_64 rng{seed};
   // Teams at every size, and groups of a few elements: many chunks.
@@ -46,7 +46,7 @@ struct SsaThreads : ::testing::Test {
   }
 };
 
-TEST_F(SsaThreads, ExactOnEveryPointwisePath) {
+TEST_F(SsaOnThreads, ExactOnEveryPointwisePath) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   struct Case {
     uint32_t L, kSel;
@@ -67,7 +67,7 @@ TEST_F(SsaThreads, ExactOnEveryPointwisePath) {
 }
 
 // The inner level's elements shared out with the cache blocks as they are built (no seam).
-TEST_F(SsaThreads, InnerLevelWithTheBuiltInBlocks) {
+TEST_F(SsaOnThreads, InnerLevelWithTheBuiltInBlocks) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   SetTransformGroupBytes(0);
   for (uint32_t threads : {3u, 16u}) {
@@ -83,7 +83,7 @@ void CountingPoll(uint32_t*, uint32_t* runStatus) {
 }
 
 // As many polls as on one thread; a cancel at the k-th stops the run there with its status.
-TEST_F(SsaThreads, PollsAndCancellationAsOnOneThread) {
+TEST_F(SsaOnThreads, PollsAndCancellationAsOnOneThread) {
   const uint32_t L = 20'000;  // with the seam's small blocks, many groups in every sweep
   const SsaParameters p = ChooseSsaParameters(L, 0);
   const uint32_t perTransform = p.D / 2 * p.k;
@@ -147,7 +147,7 @@ struct TransformArea {
   }
 };
 
-TEST_F(SsaThreads, TransformsOnATeamStopAfterTheGroupsHandedOut) {
+TEST_F(SsaOnThreads, TransformsOnATeamStopAfterTheGroupsHandedOut) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 values(seed);
   const TransformArea start(values);
@@ -199,7 +199,7 @@ bool RefuseThreadBlocks(size_t bytes) {
   return false;
 }
 
-TEST_F(SsaThreads, RefusedThreadBlocksMeanFewerThreads) {
+TEST_F(SsaOnThreads, RefusedThreadBlocksMeanFewerThreads) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   const uint32_t L = 100'000;
   const uint32_t words = SsaThreadSpaceWords(L, 0);
@@ -247,7 +247,7 @@ long WorkerTicks() {
 }
 
 // The pool's workers block the signals that the program handles.
-TEST_F(SsaThreads, WorkersBlockTheProgramsSignals) {
+TEST_F(SsaOnThreads, WorkersBlockTheProgramsSignals) {
   ASSERT_EQ(SsaWorkersFor(5), 4u);
   uint32_t workers = 0;
   for (const auto& task : WorkerTasks()) {
@@ -263,7 +263,7 @@ TEST_F(SsaThreads, WorkersBlockTheProgramsSignals) {
 }
 
 // After a square the workers sleep: a second later they have used no processor time.
-TEST_F(SsaThreads, IdleWorkersUseNoProcessorTime) {
+TEST_F(SsaOnThreads, IdleWorkersUseNoProcessorTime) {
   SsaSetThreads(16);
   SquareMatchesGmp(100'000, Input::Random, 0, rng);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
