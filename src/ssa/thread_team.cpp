@@ -5,14 +5,13 @@
 // next handed-out chunk by raising `next` and counts it in `done` when it is finished. `limit` is the
 // end of the hand-out: `count`, or the chunks handed out when a poll reported a cancellation. The
 // main thread leaves the stage when every handed-out chunk is done and every worker that joined has
-// left it, so the job on its stack outlives every access to it. A worker joins the job under the
-// pool's mutex, so one that wakes after the job has ended no longer finds it.
+// left it, so the job on its stack outlives every access to it; a worker that wakes after the job
+// has ended no longer finds it.
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
 #include "base/fatal.h"
@@ -31,18 +30,20 @@ struct Job {
   SsaChunkFn chunk;
   const void* context;
   const SsaTeam* team;
-  std::atomic<uint32_t> handed{0}, next{0}, limit{0}, done{0}, active{0};
+  std::atomic<uint32_t> handed{0}, next{0}, limit{0}, done{0};
 };
 
-// The pool's state lives on the heap and is never destroyed: workers may still wait on the condition
-// variable while the process ends.
+// The pool's state lives on the heap and is never destroyed: workers may still wait on it while the
+// process ends. A new job raises `generation`, which wakes every sleeping worker at once (one futex
+// wake, no mutex for them to queue on). A worker counts itself in `active` before it looks at `job`,
+// and the main thread clears `job` before it waits for `active` to fall to 0: so a worker either is
+// waited for or finds no job (both sides in sequentially consistent order).
 struct Pool {
-  std::mutex mutex;
-  std::condition_variable wake;
-  uint64_t generation = 0;
-  std::atomic<uint64_t> published{0};  // generation, for the spinning workers
-  Job* job = nullptr;
-  uint32_t jobWorkers = 0;  // workers 1 .. jobWorkers take part in the job
+  std::mutex mutex;  // starting threads
+  std::atomic<uint32_t> generation{0};
+  std::atomic<Job*> job{nullptr};
+  std::atomic<uint32_t> jobWorkers{0};  // workers 1 .. jobWorkers take part in the job
+  std::atomic<uint32_t> active{0};
   uint32_t started = 0;
 };
 Pool& ThePool() {
@@ -121,25 +122,17 @@ void* WorkerMain(void* argument) {
   t_onWorker = true;
   pthread_setname_np(pthread_self(), "ssa worker");
   Pool& pool = ThePool();
-  uint64_t seen = 0;
+  uint32_t seen = 0;
   for (;;) {
-    for (uint32_t i = 0; i < kSpinsBeforeSleep && pool.published.load(std::memory_order_relaxed) == seen; ++i)
+    for (uint32_t i = 0; i < kSpinsBeforeSleep && pool.generation.load(std::memory_order_relaxed) == seen;
+         ++i)
       Pause();
-    Job* job = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(pool.mutex);
-      pool.wake.wait(lock, [&] { return pool.generation != seen; });
-      seen = pool.generation;
-      // A worker that comes after the job has ended finds none; the main thread waits only for those
-      // that joined it.
-      if (index <= pool.jobWorkers && pool.job) {
-        job = pool.job;
-        job->active.fetch_add(1, std::memory_order_relaxed);
-      }
-    }
-    if (!job) continue;
-    WorkOn(*job, index);
-    job->active.fetch_sub(1, std::memory_order_release);
+    pool.generation.wait(seen, std::memory_order_acquire);
+    seen = pool.generation.load(std::memory_order_acquire);
+    pool.active.fetch_add(1, std::memory_order_seq_cst);
+    Job* job = pool.job.load(std::memory_order_seq_cst);
+    if (job && index <= pool.jobWorkers.load(std::memory_order_acquire)) WorkOn(*job, index);
+    pool.active.fetch_sub(1, std::memory_order_release);
   }
   return nullptr;
 }
@@ -193,13 +186,10 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
   if (pollsPerChunk == 0) job.handed.store(count, std::memory_order_relaxed);
   Pool& pool = ThePool();
   if (workers > 0) {
-    {
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      pool.job = &job;
-      pool.jobWorkers = workers;
-      pool.published.store(++pool.generation, std::memory_order_relaxed);
-    }
-    pool.wake.notify_all();
+    pool.jobWorkers.store(workers, std::memory_order_relaxed);
+    pool.job.store(&job, std::memory_order_release);
+    pool.generation.fetch_add(1, std::memory_order_release);
+    pool.generation.notify_all();
   }
 
   // Hand out (polling) up to `window` chunks ahead of those done, and work on them meanwhile.
@@ -232,12 +222,8 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
   }
   while (job.done.load(std::memory_order_acquire) < handed) backoff.Wait();
   if (workers > 0) {
-    {
-      std::lock_guard<std::mutex> lock(pool.mutex);
-      pool.job = nullptr;
-      pool.jobWorkers = 0;
-    }
-    while (job.active.load(std::memory_order_acquire) != 0) backoff.Wait();
+    pool.job.store(nullptr, std::memory_order_seq_cst);
+    while (pool.active.load(std::memory_order_seq_cst) != 0) backoff.Wait();
   }
 
   if (g_faulted.load(std::memory_order_acquire)) ReportShiftFault(g_faultShift, g_faultSize, g_faultWide);
