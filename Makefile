@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run build test test-build test-asan test-tsan bench clean format
+.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format
 
 all: build
 
@@ -11,8 +11,17 @@ build:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build -j $(JOBS)
 
+# `make run` counts every status the README gives for a normal end as success: 0 (main window
+# closed, script ended), 118 (Exit program), 111-115 (an action ended the program because storage
+# ran out), 129, 130 and 143 (128 + the number of SIGHUP, SIGINT or SIGTERM, each taken as closing
+# the main window). Every other status (3 after an internal error, a crash) is still reported.
+QUADREL ?= ./build/quadrel
 run: build
-	./build/quadrel
+	@$(MAKE) --no-print-directory run-program
+
+run-program:
+	@$(QUADREL); status=$$?; \
+	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
 # Three test builds: the ordinary one (assertions on, guard pages after every page block), the
 # whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the

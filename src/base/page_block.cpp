@@ -1,5 +1,6 @@
 // Page blocks on Linux: anonymous private mappings (zero-filled by the kernel), weighed against
-// MemAvailable and the memory cgroup's limit before they are made.
+// MemAvailable and the room the process's memory control groups leave (base/cgroup_memory.h) before
+// they are made.
 #include "base/page_block.h"
 
 #include <sys/mman.h>
@@ -9,7 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+
+#include "base/cgroup_memory.h"
 
 namespace {
 
@@ -37,23 +41,11 @@ size_t g_keptBytes = 0;
 
 PageBlockRefusalHook g_refusal = nullptr;
 PageBlockAvailableSource g_availableSource = nullptr;
+std::string g_cgroupRoot;  // "" : the machine's own control groups
 
 size_t PageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return size;
-}
-
-// Reads one unsigned number from a small file; false when the file is absent or says "max".
-bool ReadNumberFile(const char* path, unsigned long long* out) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  char text[64] = {0};
-  bool ok = std::fgets(text, sizeof text, f) != nullptr;
-  std::fclose(f);
-  if (!ok || std::strncmp(text, "max", 3) == 0) return false;
-  char* end = nullptr;
-  *out = std::strtoull(text, &end, 10);
-  return end != text;
 }
 
 size_t MemAvailableBytes() {
@@ -76,14 +68,9 @@ size_t MemAvailableBytes() {
 
 size_t PageBlockAvailableBytes() {
   if (g_availableSource) return g_availableSource();
-  size_t available = MemAvailableBytes();
-  unsigned long long limit = 0, current = 0;
-  if (ReadNumberFile("/sys/fs/cgroup/memory.max", &limit) &&
-      ReadNumberFile("/sys/fs/cgroup/memory.current", &current)) {
-    size_t room = limit > current ? static_cast<size_t>(limit - current) : 0;
-    if (room < available) available = room;
-  }
-  return available;
+  const size_t available = MemAvailableBytes();
+  const size_t room = CgroupMemoryRoomBytes(g_cgroupRoot.c_str());
+  return room < available ? room : available;
 }
 
 namespace {
@@ -124,6 +111,12 @@ void SetPageBlockAvailableSource(PageBlockAvailableSource source) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_availableSource = source;
   g_cachedFigure = 0;  // the next request reads the new source
+}
+
+void SetPageBlockCgroupRoot(const char* root) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_cgroupRoot = root ? root : "";
+  g_cachedFigure = 0;
 }
 
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {

@@ -43,6 +43,8 @@ bool PlatformStart(const PlatformOptions* options) {
   gWs.screenWidth = o.screenWidth > 0 ? o.screenWidth : 1024;
   gWs.screenHeight = o.screenHeight > 0 ? o.screenHeight : 768;
   WsHeadlessReset();
+  // Before the terminal starts, so that ncurses leaves these signals to us.
+  WsInstallEndSignals();
   if (kind == WsBackEndKind::kTerminal && !WsTerminalStart()) {
     std::fprintf(o.errors ? o.errors : stderr, "the terminal cannot be used; input is read as a script\n");
     kind = WsBackEndKind::kHeadless;
@@ -64,6 +66,7 @@ void PlatformShutdown() {
   WsResetQueue();
   WsResetInput();
   WsHeadlessReset();
+  WsRemoveEndSignals();
 }
 
 bool PlatformIsHeadless() {
