@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format
+.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format windows test-windows
 
 all: build
 
@@ -49,8 +49,19 @@ bench:
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
+# build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
+# is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
+windows:
+	tools/windows/setup.sh toolchain
+	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
+
+test-windows:
+	JOBS=$(JOBS) tools/windows/test.sh
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-bench
+	rm -rf build build-test build-asan build-tsan build-bench build-win build-win-test build-win-deps

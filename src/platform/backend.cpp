@@ -35,8 +35,10 @@ bool PlatformStart(const PlatformOptions* options) {
   if (gWs.started) return false;
   PlatformOptions o = options ? *options : PlatformOptions{};
   WsBackEndKind kind = WsBackEndKind::kHeadless;
+#if !defined(_WIN32)  // Windows has no terminal back-end
   if (o.backEnd == PlatformBackEnd::kTerminal || (o.backEnd == PlatformBackEnd::kAuto && isatty(0)))
     kind = WsBackEndKind::kTerminal;
+#endif
   gWs.output = o.output;
   gWs.errors = o.errors;
   gWs.script = o.script;

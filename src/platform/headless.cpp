@@ -5,8 +5,10 @@
 // Events for the k-th cancellation poll wait in a list. The program's poll counts down one shared
 // number (gPlatformPollCountdown) that reaches 0 exactly at the poll where the nearest event is due;
 // only then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement.
+#ifndef _WIN32
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -407,6 +409,16 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
       return Read::kLine;
     }
     gBufferStart = gBufferEnd = 0;
+#ifdef _WIN32
+    // No self-pipe here: the console's Ctrl+C closes the main window through the queue. A piece
+    // ends at a line end, so a line is taken as soon as it has come.
+    if (std::fgets(gBuffer, sizeof gBuffer, script)) {
+      gBufferEnd = std::strlen(gBuffer);
+    } else {
+      gScriptEnded = true;
+    }
+    continue;
+#else
     const int fd = fileno(script);
     if (fd < 0) {
       gBufferEnd = std::fread(gBuffer, 1, sizeof gBuffer, script);
@@ -424,6 +436,7 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
     } else {
       gBufferEnd = static_cast<size_t>(got);
     }
+#endif
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "base/fatal.h"
 #include "base/process_words.h"
@@ -120,7 +121,9 @@ constexpr uint32_t kSpinsBeforeSleep = 2000;
 void* WorkerMain(void* argument) {
   const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
   t_onWorker = true;
+#if !defined(_WIN32)
   pthread_setname_np(pthread_self(), "ssa worker");
+#endif
   Pool& pool = ThePool();
   uint32_t seen = 0;
   for (;;) {
@@ -141,9 +144,13 @@ void* WorkerMain(void* argument) {
 
 void SsaSetThreads(uint32_t threads) {
   if (threads == 0) {
+#if defined(_WIN32)
+    threads = std::thread::hardware_concurrency();
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     threads = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<uint32_t>(CPU_COUNT(&set)) : 1;
+#endif
   }
   if (threads < 1) threads = 1;
   g_requested = threads < SsaMaxThreads ? threads : SsaMaxThreads;
@@ -158,11 +165,13 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
   if (pool.started + 1 < wanted) {
+#if !defined(_WIN32)
     // New threads inherit the signal mask: the program's signals stay with the main thread.
     sigset_t blocked, previous;
     sigemptyset(&blocked);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&blocked, s);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+#endif
     while (pool.started + 1 < wanted) {
       pthread_t thread;
       void* argument = reinterpret_cast<void*>(uintptr_t{pool.started + 1});
@@ -170,7 +179,9 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
       pthread_detach(thread);
       ++pool.started;
     }
+#if !defined(_WIN32)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
   }
   return wanted - 1 < pool.started ? wanted - 1 : pool.started;
 }

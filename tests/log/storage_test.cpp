@@ -1,7 +1,10 @@
 // The memory ring (12,786 slots, wrap, marker record) and the disk log (MMDDhhmm.LOG, new only,
 // written through, Windows-1252 with CR LF), each test in a temporary directory of its own.
+#if !defined(_WIN32)
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -164,7 +167,7 @@ TEST_F(LogTest, DiskFileIsWindows1252) {
   ASSERT_EQ(file.size() % 82, 0u);
   for (size_t at = 80; at < file.size(); at += 82) EXPECT_EQ(file.substr(at, 2), "\r\n");
   EXPECT_NE(file.find("Sprache \xE4ndert in Deutsch"), std::string::npos);
-
+#if !defined(_WIN32)  // the C library's converter as a second reader (Windows has no iconv)
   iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
   ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
   std::string utf8(file.size() * 3, '\0');
@@ -177,6 +180,7 @@ TEST_F(LogTest, DiskFileIsWindows1252) {
   utf8.resize(utf8.size() - outLeft);
   EXPECT_NE(utf8.find("Sprache \xC3\xA4ndert in Deutsch"), std::string::npos);
   EXPECT_NE(utf8.find("Logging geended"), std::string::npos);
+#endif
 }
 
 bool RefuseTheRing(size_t bytes) {
@@ -197,6 +201,7 @@ TEST_F(LogTest, WithoutTheRingLinesGoToTheDiskAloneAndALaterStartRetries) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{Line({{0, T}, {9, "Storage logging enabeled"}})}));
 }
 
+#if !defined(_WIN32)  // Windows does not let a process remove its current directory
 TEST_F(LogTest, DirectoryThatCannotTakeTheFileFailsTheDiskLog) {
   // A current directory that has been removed takes no new file, whatever the user's rights.
   const std::string gone = directory_ + "/gone";
@@ -209,6 +214,7 @@ TEST_F(LogTest, DirectoryThatCannotTakeTheFileFailsTheDiskLog) {
   LogWriter(65, 1);
   EXPECT_EQ(Slot(2), Numbered(1));  // the log goes on in memory
 }
+#endif
 
 TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
   EXPECT_EXIT(
@@ -218,9 +224,11 @@ TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
         FatalStop("test");
       },
       ::testing::ExitedWithCode(3), "internal error: test");
+#if !defined(_WIN32)  // a Windows death test runs in a new process, set up in a directory of its own
   const std::string file = ReadFile("04150905.LOG");
   ASSERT_EQ(file.size(), 4u * 82);
   EXPECT_EQ(file.substr(3 * 82), FileLine(Line({{0, T}, {9, "Logging disabled"}})));
+#endif
 }
 
 // A disk that takes `g_diskRoom` bytes more, then no more: the write that reaches the end is short,

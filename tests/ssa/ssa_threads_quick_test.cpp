@@ -220,6 +220,7 @@ TEST_F(SsaOnThreads, RefusedThreadBlocksMeanFewerThreads) {
   }
 }
 
+#if !defined(_WIN32)  // the workers seen through /proc
 // The /proc/self/task folders of the pool's workers (threads named "ssa worker").
 std::vector<std::filesystem::path> WorkerTasks() {
   std::vector<std::filesystem::path> tasks;
@@ -271,6 +272,8 @@ TEST_F(SsaOnThreads, IdleWorkersUseNoProcessorTime) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(WorkerTicks() - before, 0) << "ticks used by idle workers";
 }
+
+#endif
 
 // A chunk that meets the broken shift invariant on a worker; the main thread's chunk waits until
 // a worker has met it.
