@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run run-program build test test-build test-asan bench clean format windows test-windows
+.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format windows test-windows
 
 all: build
 
@@ -23,10 +23,11 @@ run-program:
 	@$(QUADREL); status=$$?; \
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
-# Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
+# Three test builds: the ordinary one (assertions on, guard pages after every page block), the
 # whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# number library's large sizes left out there).
-test: test-build test-asan
+# number library's large sizes left out there), and the SSA routine's threaded tests (small sizes)
+# under ThreadSanitizer.
+test: test-build test-asan test-tsan
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
@@ -37,6 +38,11 @@ test-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+test-tsan:
+	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
+	$(CMAKE) --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
@@ -58,4 +64,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-bench build-win build-win-test build-win-deps
+	rm -rf build build-test build-asan build-tsan build-bench build-win build-win-test build-win-deps

@@ -34,6 +34,11 @@ void Action5();  // random, SSA only, schedule C
 void ComparisonAction(uint32_t action, const uint32_t* schedule);  // action 1-4: header, sizes, separator
 void OptimalKAction(const uint32_t* schedule);
 
+// The SSA routine's extra-thread blocks for the sizes of a schedule, taken after the header lines
+// (which, with more than one thread set, the thread count line follows) and given back at the end.
+void BeginSsaThreads(const uint32_t* schedule);
+void EndSsaThreads();
+
 // The input patterns, and the construction of the current input (InputBits bits in InputField).
 enum class InputPattern { SingleOne, AllOnes, Random };
 void BuildInput(InputPattern pattern);

@@ -37,6 +37,7 @@ void OptimalKAction(const uint32_t* schedule) {
   LogWriter(MsgInputRandomPrng, 0);
   LogWriter(MsgTestOptimalK, 0);
   LogWriter(MsgSeparator, 0);
+  BeginSsaThreads(schedule);
 
   for (; *schedule != 0; ++schedule) {
     InputBits = *schedule;
@@ -65,6 +66,7 @@ void OptimalKAction(const uint32_t* schedule) {
     }
   }
   LogWriter(MsgSeparator, 0);  // the closing separator
+  EndSsaThreads();
 }
 
 void Action5() {

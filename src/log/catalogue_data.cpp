@@ -311,23 +311,33 @@ constexpr MessageSource kMessages[3 * MessageCount] = {
     /* 94 */ {0x08, "Test optimal k input"},
     /* 95 */ {0x08, "Test SSA C++ routine"},
 };
+
+// The extension block: English, Dutch, German.
+constexpr MessageSource kExtensionMessages[3 * ExtensionMessageCount] = {
+    /* 96 */ {0x00, "SSA runs on # threads"},
+    /* 96 */ {0x00, "SSA draait op # threads"},
+    /* 96 */ {0x00, "SSA l\xE4uft auf # Threads"},
+};
 // clang-format on
 
 // Not constexpr: reaching it while the image is built stops the compilation.
 void MessageTextLongerThan38Characters() {}
 
+constexpr void PutRecord(uint8_t* record, const MessageSource& source) {
+  record[0] = source.flag;
+  int p = 0;
+  for (const char* c = source.text; *c; ++c, ++p) {
+    if (p == TextChars) MessageTextLongerThan38Characters();
+    record[1 + p] = static_cast<uint8_t>(*c);
+  }
+  for (; p < TextChars; ++p) record[1 + p] = ' ';
+}
+
 constexpr CatalogueImage BuildImage() {
   CatalogueImage image{};
-  for (int i = 0; i < 3 * MessageCount; ++i) {
-    uint8_t* record = image.data() + i * RecordBytes;
-    record[0] = kMessages[i].flag;
-    int p = 0;
-    for (const char* c = kMessages[i].text; *c; ++c, ++p) {
-      if (p == TextChars) MessageTextLongerThan38Characters();
-      record[1 + p] = static_cast<uint8_t>(*c);
-    }
-    for (; p < TextChars; ++p) record[1 + p] = ' ';
-  }
+  for (int i = 0; i < 3 * MessageCount; ++i) PutRecord(image.data() + i * RecordBytes, kMessages[i]);
+  for (int i = 0; i < 3 * ExtensionMessageCount; ++i)
+    PutRecord(image.data() + ExtensionOffset + i * RecordBytes, kExtensionMessages[i]);
   return image;
 }
 

@@ -29,7 +29,14 @@ constexpr int TextChars = 38;
 
 // The writable 39-byte record of a message in a language block (130, 131 or 132; other values read
 // English). Templates are filled in place through this pointer: text position p is byte p + 1.
+// Messages from ExtensionMessageFirst on live in the extension block after the three language
+// blocks; nullptr for any other number.
 uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
+
+// Extension messages: a text in which '#' stands for a count, written by LogWriterCount.
+constexpr int ExtensionMessageFirst = 96;
+constexpr int ExtensionMessageCount = 1;
+constexpr uint8_t MsgSsaThreads = 96;  // "SSA runs on # threads"
 
 // Writer ---------------------------------------------------------------------------------------------
 
@@ -38,6 +45,10 @@ constexpr int LogLineBytes = 82;  // 80 characters, CR, LF
 // Writes one line (or, for a dump, several) from a message number and a value; cycle messages read
 // value and valueHigh as one unsigned 64-bit count. A call made while the writer is busy is dropped.
 void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh = 0);
+
+// Writes one line of an extension message: the time, then the text with its '#' replaced by the
+// value in decimal. Dropped when the writer is busy or the number is no extension message.
+void LogWriterCount(uint8_t message, uint32_t value);
 
 // Writes a dump message (flag 0x20, message 1) with its DumpText: a 32-bit count c followed by c
 // characters holding a decimal number right-aligned after at least one space. The pointer is an

@@ -8,7 +8,11 @@
 #include "log/log.h"
 
 constexpr int BlockBytes = MessageCount * RecordBytes;  // 3,744: Dutch at 3,744, German at 7,488
-using CatalogueImage = std::array<uint8_t, 3 * BlockBytes>;
+// The extension block after the three language blocks: ExtensionMessageCount records per language,
+// English, Dutch, German.
+constexpr int ExtensionBlockBytes = ExtensionMessageCount * RecordBytes;
+constexpr int ExtensionOffset = 3 * BlockBytes;  // 11,232
+using CatalogueImage = std::array<uint8_t, 3 * BlockBytes + 3 * ExtensionBlockBytes>;
 
 extern const CatalogueImage InitialCatalogue;  // the catalogue as the program starts
 extern CatalogueImage MessageCatalogue;        // the live, writable catalogue

@@ -178,6 +178,32 @@ void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh) {
   WriteLine(message, value, valueHigh, nullptr);
 }
 
+void LogWriterCount(uint8_t message, uint32_t value) {
+  if (g_busy) return;
+  const uint8_t* record = CatalogueRecord(CurrentLanguage, message);
+  if (message < MessageCount || !record) return;
+  g_busy = true;
+  uint8_t line[LogLineBytes];
+  BlankLine(line);
+  char digits[10];
+  int count = 0;
+  do digits[count++] = static_cast<char>('0' + value % 10);
+  while ((value /= 10) != 0);
+  // The text after the count moves right by the digits beyond the first; it still ends before the
+  // value columns.
+  int column = TextColumn;
+  for (int p = 0; p < TextChars; ++p) {
+    if (record[1 + p] == '#') {
+      while (count > 0) line[column++] = static_cast<uint8_t>(digits[--count]);
+    } else {
+      line[column++] = record[1 + p];
+    }
+  }
+  PutTimeAndDate(line, record[0]);
+  StoreLogLine(line);
+  g_busy = false;
+}
+
 void LogWriterDump(uint8_t message, const uint32_t* dumpText) {
   WriteLine(message, 0, 0, dumpText);
 }

@@ -1,5 +1,6 @@
-// The program entry. Quadrel reads no command line: its inputs are menu commands, from the terminal
-// or, when standard input is not a terminal, from a script of input events on standard input.
+// The program entry. Quadrel's inputs are menu commands, from the terminal or, when standard input
+// is not a terminal, from a script of input events on standard input; the command line only sets
+// the SSA routine's thread count (or asks for the usage or the version).
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ __attribute__((constructor(101))) void StopEarlyWhenMemoryRunsOut() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   // Before anything is opened: a closed standard descriptor must not become the log file.
   if (!OpenClosedStandardStreams()) {
 #if defined(_WIN32)
@@ -34,5 +35,7 @@ int main() {
 #if !defined(_WIN32)
   signal(SIGPIPE, SIG_IGN);
 #endif
+  int exitCode = 0;
+  if (!ReadCommandLine(argc, argv, stdout, stderr, &exitCode)) return exitCode;
   return QuadrelMain(nullptr);
 }

@@ -1,5 +1,6 @@
 // The program: start-up, the main window and its dialogs, the command loop and the cancellation
-// poll. The program runs on one thread; the words of base/process_words.h tie the main window
+// poll. The program runs on one thread (only the SSA routine's workers, set by --threads, square on
+// others, and they touch none of this); the words of base/process_words.h tie the main window
 // procedure, the command loop and the running computation together.
 #pragma once
 
@@ -77,6 +78,11 @@ void SetStatusLineForTesting(bool on);
 int ProgramEntry();
 // The opening log lines, the command loop, then the end of logging.
 void StartupSequence();
+
+// Reads the options: -t / --threads N (N 1 to 256 or "all") sets the SSA routine's thread count;
+// --help and --version write to out and end the program with 0; anything else gets one line on err
+// and ends it with 64. Returns true when the program is to run; else *exitCode is its exit code.
+bool ReadCommandLine(int argc, char** argv, FILE* out, FILE* err, int* exitCode);
 
 // Starts the window system with options (nullptr: from standard input), runs the program and shuts
 // the window system down. In a headless run every stored log line is echoed as UTF-8 to

@@ -12,16 +12,12 @@
 // limb of T comes from one funnel shift of neighbouring limbs.
 #include <cstring>
 
-#include "base/fatal.h"
-#include "log/log.h"
 #include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "ssa/ssa_threads.h"
 #include "zel/limb_passes.h"
 
 namespace {
-
-// The shift and the element size are logged under message 53 before the stop.
-constexpr uint8_t kMessageShiftOutOfRange = MsgAction6;
 
 // Limbs i and i+1 of T = x << r, from the copy S (S[-1] = S[N] = 0), 0 <= i <= N - 1.
 inline uint64_t ShiftedPair(const uint32_t* S, uint32_t i, uint32_t r) {
@@ -184,11 +180,7 @@ void ShiftSubtractWords(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t mod
 
 void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
   const uint32_t n = 32 * modDW;
-  if (c > n) {
-    LogWriter(kMessageShiftOutOfRange, c);
-    LogWriter(kMessageShiftOutOfRange, n);
-    FatalStop("MulPow2 shift beyond the element size");
-  }
+  if (c > n && SsaShiftOutOfRange(c, n, false)) return;
   const uint32_t header = e[0];
   if (c == 0 || (header & SsaMinFlag)) return;
   uint32_t* x = e + 1;
@@ -223,7 +215,7 @@ void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
 
 void MulPow2Wide(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW) {
   const uint32_t n = 32 * modDW;
-  if (c < n || c > 2 * n) FatalStop("MulPow2Wide shift outside n .. 2n");
+  if ((c < n || c > 2 * n) && SsaShiftOutOfRange(c, n, true)) return;
   const uint32_t header = e[0];
   if (header & SsaMinFlag) return;
   uint32_t* x = e + 1;

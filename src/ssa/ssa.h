@@ -41,3 +41,24 @@ uint32_t OuterWorkSpaceWords(const SsaParameters& p);
 // the outer work space. A forced inner k is ignored where the element size never reaches the inner
 // level.
 bool SsaKSelRejected(const SsaParameters& p, uint32_t kSel);
+
+// Threads ------------------------------------------------------------------------------------------
+//
+// One square can run on several threads: the pointwise stage's element squares (with the inner
+// level's work for each element) and the groups of the outer transforms are shared out; the squares
+// are bit-identical for every thread count, and the cancellation poll is called on the calling thread
+// alone, exactly as often as on one thread.
+
+// 1 (the start value) runs on the calling thread alone; 0 takes every core the process may run on
+// (its CPU affinity mask); larger counts are capped at 256.
+void SsaSetThreads(uint32_t threads);
+uint32_t SsaThreads();  // the count set, >= 1
+
+// Every extra thread of a run needs a scratch element and a work space of its own, this many words
+// for a run of L bits with kSel.
+uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel);
+// Takes those page blocks once for an action's runs of up to `words` words each (one block per extra
+// thread; a refused block means fewer threads) and returns the thread count those runs will use.
+// Runs that need more room, or that come without such blocks, take blocks of their own for the run.
+uint32_t SsaTakeThreadSpace(uint32_t words);
+void SsaGiveBackThreadSpace();

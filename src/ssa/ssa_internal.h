@@ -21,7 +21,8 @@ constexpr uint32_t SsaMinFlag = 1u << 30;
 constexpr uint32_t SsaMaxFlag = 1u << 31;
 
 // e <- e * 2^c mod 2^n + 1 for 0 <= c <= n (n = 32 modDW). Any other c is a broken invariant: message
-// 53 is logged with c and then with n, and the program stops.
+// 53 is logged with c and then with n, and the program stops (met on a worker thread, the main thread
+// does this once the stage's chunks are done).
 void MulPow2(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW);
 // e <- e * 2^c mod 2^n + 1 for n <= c <= 2n; any other c stops the program without a message.
 void MulPow2Wide(uint32_t* e, uint32_t c, uint32_t* scratch, uint32_t modDW);
@@ -52,14 +53,19 @@ struct TransformSizes {
   uint32_t D, g, modDW;
 };
 uint32_t TwiddleExponent(uint32_t span, uint32_t offset, uint32_t D, uint32_t g);
+struct SsaTeam;
+// Test seam: the bytes that one cache block of a transform may hold (0: the built-in 1 MiB).
+void SetTransformGroupBytes(uint64_t bytes);
 // In place, decimation in frequency, outputs in bit-reversed order. With skipFirstStage the first
 // stage applies its twiddles only (the upper half already copies the lower half). With poll a
-// cancellation poll runs before every butterfly position; the result is RunStatus when a poll left it
-// non-zero (the transform is then unfinished), else 0.
+// cancellation poll runs before every butterfly position (in the cache-blocked order); the result is
+// RunStatus when a poll left it non-zero (the transform is then unfinished), else 0. With a team of
+// more than one thread the independent groups of each sweep are shared out (the main thread polls).
 uint32_t ForwardTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes,
-                          bool skipFirstStage, bool poll);
+                          bool skipFirstStage, bool poll, const SsaTeam* team = nullptr);
 // In place, decimation in time with the same root: bit-reversed input, natural output, times D.
-uint32_t InverseTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes, bool poll);
+uint32_t InverseTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes, bool poll,
+                          const SsaTeam* team = nullptr);
 
 // e <- e^2 mod 2^N + 1 (N = 32 outerModDW) by the inner negacyclic level. innerArea holds
 // InnerWorkWords(inner) words; outerScratch has room for 2 outerModDW limbs.

@@ -9,6 +9,8 @@
 //   then 4 KaratsChunk       the gap that the scratch's upper half extends into
 //   then 5 KaratsChunk - ModDW - 1 words of work space: the Karatsuba core's work area, or the
 //                            inner level's table and elements
+// On more than one thread every extra thread squares elements and shifts twiddles in a block of its
+// own laid out as this area's tail from the scratch element on; the elements stay where they are.
 #include <cstring>
 
 #include "base/page_block.h"
@@ -16,6 +18,7 @@
 #include "ssa/carry64.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_internal.h"
+#include "ssa/ssa_threads.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 
@@ -61,6 +64,92 @@ void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset
   if (limbs::Add(r, r, v, n) && n < room) limbs::AddSmall(r + n, static_cast<uint32_t>(room - n), 1);
 }
 
+// The steps that treat every element on its own: loading, the pointwise square, the division by D.
+struct ElementJob {
+  uint32_t* area;
+  const uint32_t* table;
+  Pointwise method;
+  uint32_t modDW;
+  InnerParameters inner;
+  uint32_t D, perChunk;
+  const SsaParameters* p;
+  const uint32_t* inputLimbs;
+  uint32_t significant;
+};
+
+// Element i squared modulo 2^n + 1 with the thread's own scratch and work space.
+void SquareOne(const ElementJob& job, uint32_t i, const SsaThreadSpace& space) {
+  uint32_t* e = job.area + job.table[i];
+  const uint32_t M = job.modDW;
+  switch (job.method) {
+    case Pointwise::Fixed:
+      SquareElement(e, space.scratch, SquareMethod::Fixed, M);
+      break;
+    case Pointwise::Karatsuba:
+      SquareElement(e, space.scratch, SquareMethod::Karatsuba, M, space.workSpace);
+      break;
+    case Pointwise::Inner:
+      NegacyclicSquare(e, space.scratch, M, job.inner, space.workSpace);
+      break;
+    case Pointwise::Schoolbook:
+      SquareElement(e, space.scratch, SquareMethod::Schoolbook, M);
+      break;
+  }
+}
+
+// Divide by D: exact, since D times every coefficient is below 2^n.
+void DivideOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
+  uint32_t* e = job.area + job.table[i];
+  if (e[0] & SsaMinFlag) return;
+  if (e[0] & SsaMaxFlag) {  // 2^n / D = 2^(n - k)
+    e[0] = job.modDW;
+    e[job.modDW] = 1u << (32 - job.p->k);
+    return;
+  }
+  ZelShiftRight(e, job.p->k);
+}
+
+void LoadOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
+  LoadElement(job.area + job.table[i], job.inputLimbs, job.significant, i, *job.p);
+}
+
+// On a team each thread also copies its elements into the upper half.
+void LoadAndCopyOne(const ElementJob& job, uint32_t i, const SsaThreadSpace& space) {
+  LoadOne(job, i, space);
+  uint32_t* e = job.area + job.table[i];
+  std::memcpy(job.area + job.table[i + job.D], e, size_t{job.modDW + 1} * 4);
+}
+
+template <void (*One)(const ElementJob&, uint32_t, const SsaThreadSpace&)>
+void Chunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
+  const auto& job = *static_cast<const ElementJob*>(context);
+  const uint32_t from = chunk * job.perChunk;
+  const uint32_t to = from + job.perChunk < job.D ? from + job.perChunk : job.D;
+  for (uint32_t i = from; i < to; ++i) One(job, i, space);
+}
+constexpr SsaChunkFn LoadChunk = Chunk<LoadOne>;
+constexpr SsaChunkFn LoadAndCopyChunk = Chunk<LoadAndCopyOne>;
+constexpr SsaChunkFn PointwiseChunk = Chunk<SquareOne>;
+constexpr SsaChunkFn DivideChunk = Chunk<DivideOne>;
+
+// Elements per chunk: some eight chunks per thread, so that uneven elements (flagged ones cost
+// nothing) even out.
+uint32_t ElementsPerChunk(uint32_t D, uint32_t threads) {
+  const uint32_t chunks = 8 * threads;
+  return D <= chunks ? 1 : (D + chunks - 1) / chunks;
+}
+
+// Elements 0 .. count-1 through one step, on the team or on this thread alone.
+void RunOverElements(const SsaTeam& team, ElementJob job, uint32_t count, SsaChunkFn chunk) {
+  job.D = count;
+  if (team.count > 1) {
+    SsaRunChunks(team, (count + job.perChunk - 1) / job.perChunk, 0, chunk, &job);
+  } else {
+    job.perChunk = count;
+    chunk(&job, 0, team.space[0]);
+  }
+}
+
 }  // namespace
 
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
@@ -101,53 +190,39 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   scratch[0] = 2 * M;
   uint32_t* workSpace = area + (D + 1) + size_t{D + 1} * elementWords + 4 * size_t{p.KaratsChunk};
 
-  for (uint32_t i = 0; i < half; ++i) LoadElement(area + table[i], input + 1, significant, i, p);
-  // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give.
-  std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
+  SsaRunTeam run;
+  SsaFormTeam(&run, p, scratch, workSpace);
+  const SsaTeam* team = &run.team;
+  ElementJob job{area, table,     method,     M, inner, D, ElementsPerChunk(D, team->count),
+                 &p,   input + 1, significant};
+
+  // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give. One
+  // block copy on one thread; on a team every element is copied by the thread that loaded it.
+  if (team->count > 1) {
+    RunOverElements(*team, job, half, LoadAndCopyChunk);
+  } else {
+    RunOverElements(*team, job, half, LoadChunk);
+    std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
+  }
 
   const TransformSizes sizes{D, p.g, M};
-  uint32_t stop = ForwardTransform(area, table, sizes, true, true);
+  uint32_t stop = ForwardTransform(area, table, sizes, true, true, team);
   if (stop == 0) {
     CancellationPoll();
     stop = RunStatus;
   }
   if (stop == 0) {
-    for (uint32_t i = 0; i < D; ++i) {
-      uint32_t* e = area + table[i];
-      switch (method) {
-        case Pointwise::Fixed:
-          SquareElement(e, scratch, SquareMethod::Fixed, M);
-          break;
-        case Pointwise::Karatsuba:
-          SquareElement(e, scratch, SquareMethod::Karatsuba, M, workSpace);
-          break;
-        case Pointwise::Inner:
-          NegacyclicSquare(e, scratch, M, inner, workSpace);
-          break;
-        case Pointwise::Schoolbook:
-          SquareElement(e, scratch, SquareMethod::Schoolbook, M);
-          break;
-      }
-    }
-    stop = InverseTransform(area, table, sizes, true);
+    RunOverElements(*team, job, D, PointwiseChunk);
+    stop = InverseTransform(area, table, sizes, true, team);
   }
   if (stop != 0) {
+    SsaDisbandTeam(&run);
     PageBlockFree(area);
     *status = stop;
     return;
   }
-
-  // Divide by D: exact, since D times every coefficient is below 2^n.
-  for (uint32_t i = 0; i < D; ++i) {
-    uint32_t* e = area + table[i];
-    if (e[0] & SsaMinFlag) continue;
-    if (e[0] & SsaMaxFlag) {  // 2^n / D = 2^(n - k)
-      e[0] = M;
-      e[M] = 1u << (32 - p.k);
-      continue;
-    }
-    ZelShiftRight(e, p.k);
-  }
+  RunOverElements(*team, job, D, DivideChunk);
+  SsaDisbandTeam(&run);
   // Position 0, D-1, ..., 1 holds D times coefficient 0, 1, ..., D-1; coefficient j sits at bit
   // j * ContentBits.
   const uint64_t resultLength = result[0];

@@ -13,6 +13,7 @@
 #include "base/page_block.h"
 #include "base/process_words.h"
 #include "base/run_notice.h"
+#include "ssa/ssa.h"
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
@@ -108,6 +109,7 @@ class Actions : public ::testing::Test {
     blocksBefore_ = PageBlocksOutstanding();
   }
   void TearDown() override {
+    SsaSetThreads(1);
     SetRunObserver(nullptr);
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
@@ -292,6 +294,11 @@ bool RefuseNumberedRequest(size_t bytes) {
   return bytes > 1024 && ++g_requests == g_refuseRequest;
 }
 
+// Grants one block of g_allowedBytes, refuses the next ones of that size.
+bool RefuseThreadBlocks(size_t bytes) {
+  return bytes == g_allowedBytes && ++g_requests > 1;
+}
+
 // With the work block granted, the Toom-3 run's storage (the third request: work block, Karatsuba,
 // Toom-3) or the SSA run's (the fourth) refused: Toom-3 still logs its line, SSA does not; then
 // message 81 and the closing separator, code 11.
@@ -312,6 +319,29 @@ TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
     EXPECT_EQ(CalcReturnCode, SquareNoStorage);
     EXPECT_EQ(g_requests, request);
   }
+}
+
+// With several SSA threads set, the count in use follows the header lines; a refused thread block
+// lowers it. 2,000,000 bits is large enough to run on the threads (the observer checks the square).
+TEST_F(Actions, SeveralSsaThreadsAreLoggedAfterTheHeader) {
+  SsaSetThreads(3);
+  g_state.pattern = InputPattern::AllOnes;
+  EXPECT_EQ(RunComparison(2, {1024, 0}),
+            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input", "SSA runs on 3 threads"},
+                    AllFour(1024),
+                    {"-"}}));
+  const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
+                         "Test SSA with optimal value of k & Sel", "-"};
+  EXPECT_EQ(RunOptimalK({64, 2000000, 0}),
+            Concat({header, {"SSA runs on 3 threads", "S64", "S2000000", "-"}}));
+  g_allowedBytes = size_t{SsaThreadSpaceWords(2000000, 0)} * 4;
+  g_requests = 0;
+  SetPageBlockRefusalHook(RefuseThreadBlocks);
+  EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"SSA runs on 2 threads", "S2000000", "-"}}));
+  SetPageBlockRefusalHook(nullptr);
+  SsaSetThreads(1);
+  EXPECT_EQ(RunOptimalK({64, 0}), Concat({header, {"S64", "-"}}));
+  EXPECT_EQ(CalcReturnCode, 0u);
 }
 
 TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {

@@ -20,6 +20,11 @@ TEST_F(LogTest, BlocksAreLaidOutOneAfterTheOther) {
   EXPECT_EQ(CatalogueRecord(LanguageDutch, 0) - english, 3744);
   EXPECT_EQ(CatalogueRecord(LanguageGerman, 0) - english, 7488);
   EXPECT_EQ(CatalogueRecord(7, 5), CatalogueRecord(LanguageEnglish, 5));
+  // The extension block follows the three blocks: one record per language for each extra message.
+  EXPECT_EQ(CatalogueRecord(LanguageEnglish, 96) - english, 3 * 3744);
+  EXPECT_EQ(CatalogueRecord(LanguageDutch, 96) - english, 3 * 3744 + ExtensionMessageCount * 39);
+  EXPECT_EQ(CatalogueRecord(LanguageGerman, 96) - english, 3 * 3744 + 2 * ExtensionMessageCount * 39);
+  EXPECT_EQ(CatalogueRecord(LanguageEnglish, 96 + ExtensionMessageCount), nullptr);
 }
 
 TEST_F(LogTest, EveryTextIsPrintableAndFilledWithSpaces) {

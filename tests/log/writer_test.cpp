@@ -86,6 +86,24 @@ INSTANTIATE_TEST_SUITE_P(All, LineFormat, ::testing::ValuesIn(kLineCases),
                            return name;
                          });
 
+// The extension message with its count in the text, in each language; ordinary messages and
+// numbers past the extension are no count lines.
+TEST_F(LogTest, CountLinesCarryTheirCountInTheText) {
+  StartMemoryLog();
+  LogWriterCount(MsgSsaThreads, 16);
+  CurrentLanguage = LanguageDutch;
+  LogWriterCount(MsgSsaThreads, 7);
+  CurrentLanguage = LanguageGerman;
+  LogWriterCount(MsgSsaThreads, 256);
+  LogWriterCount(13, 5);
+  LogWriterCount(MsgSsaThreads + ExtensionMessageCount, 5);
+  LogWriter(MsgSsaThreads, 5);  // the ordinary writer keeps to the 96 messages
+  ASSERT_EQ(MemoryLogLineCount(), 4u);
+  EXPECT_EQ(Slot(1), Line({{0, T}, {9, "SSA runs on 16 threads"}}));
+  EXPECT_EQ(Slot(2), Line({{0, T}, {9, "SSA draait op 7 threads"}}));
+  EXPECT_EQ(Slot(3), Line({{0, T}, {9, "SSA l\xE4uft auf 256 Threads"}}));
+}
+
 TEST_F(LogTest, GroupedNumberFieldFollowsTheSeparator) {
   struct {
     uint32_t value;

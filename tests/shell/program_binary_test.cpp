@@ -3,10 +3,12 @@
 // where the program writes its log file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -81,12 +83,15 @@ class ProgramBinaryTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in `cwd` with `script` on standard input; returns its exit code (-1 when it
-  // died of a signal). `redirections` replaces the usual ones of standard output and error.
-  int RunScript(const std::string& script, const fs::path& cwd, const std::string& redirections = "") {
+  // Runs the program in `cwd` with `script` on standard input and `options` on its command line;
+  // returns its exit code (-1 when it died of a signal). `redirections` replaces the usual ones of
+  // standard output and error.
+  int RunScript(const std::string& script, const fs::path& cwd, const std::string& redirections = "",
+                const std::string& options = "") {
     std::ofstream(dir_ / "script") << script;
     const std::string command =
-        "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" + (dir_ / "script").string() + "' " +
+        "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' " + options + " < '" + (dir_ / "script").string() +
+        "' " +
         (redirections.empty() ? "> '" + (dir_ / "out").string() + "' 2> '" + (dir_ / "err").string() + "'"
                               : redirections);
     const int status = std::system(command.c_str());
@@ -120,6 +125,56 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   EXPECT_NE(out.find("Disk-logging fails"), std::string::npos);
   EXPECT_NE(out.find("Calculation cancelled"), std::string::npos);
   EXPECT_NE(ReadText(dir_ / "err").find("the log file could not be created"), std::string::npos);
+}
+
+// Every core: action 5's log says how many threads SSA runs on, right after the header lines; the
+// action is cancelled at the 3,000th poll, and the program goes on to its end.
+TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const int cores = CPU_COUNT(&set);
+  EXPECT_EQ(RunScript("poll 3000 117\n115\n", dir_, "", "--threads all"), 0);
+  const std::vector<std::string> out = Lines(ReadText(dir_ / "out"));
+  size_t at = 0;
+  while (at < out.size() && out[at].find("Test SSA with optimal value of k & Sel") == std::string::npos) ++at;
+  ASSERT_LT(at + 2, out.size());
+  EXPECT_NE(out[at + 1].find("-----"), std::string::npos);
+  if (cores > 1)
+    EXPECT_EQ(out[at + 2].substr(9), "SSA runs on " + std::to_string(cores) + " threads");
+  else
+    EXPECT_EQ(out[at + 2].find("SSA runs on"), std::string::npos);
+  EXPECT_NE(out.back().find("Logging disabled"), std::string::npos);
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+}
+
+TEST_F(ProgramBinaryTest, OptionsAnswerAsLinuxProgramsDo) {
+  struct Case {
+    const char* options;
+    int code;
+    const char* out;  // the start of standard output
+    const char* err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: quadrel [--threads N]", ""},
+      {"--version", 0, "Quadrel Program Version 3.0\n", ""},
+      {"--bogus", 64, "", "quadrel: unknown option '--bogus'; see quadrel --help\n"},
+      {"-t 0", 64, "", "quadrel: '0' is no thread count (1 to 256, or all); see quadrel --help\n"},
+      {"--threads=two", 64, "", "quadrel: 'two' is no thread count"},
+      {"-t", 64, "", "quadrel: -t needs a thread count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    EXPECT_EQ(RunScript("", dir_, "", c.options), c.code);
+    EXPECT_EQ(ReadText(dir_ / "out").rfind(c.out, 0), 0u) << ReadText(dir_ / "out");
+    const std::string err = ReadText(dir_ / "err");
+    EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    }
+  }
+  // Nothing ran: no log file was made.
+  for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().extension(), ".LOG");
 }
 
 // Whether bytes are whole log lines only: 82 bytes each, the time in front, CR LF at the end.

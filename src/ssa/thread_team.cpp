@@ -1,0 +1,253 @@
+// The worker pool of the SSA routine and the chunk hand-out of one stage.
+//
+// A stage is a job of `count` chunks. The main thread hands chunks out by raising `handed` (after
+// its polls, when the stage polls), and every thread of the team, the main one included, claims the
+// next handed-out chunk by raising `next` and counts it in `done` when it is finished. `limit` is the
+// end of the hand-out: `count`, or the chunks handed out when a poll reported a cancellation. The
+// main thread leaves the stage when every handed-out chunk is done and every worker that joined has
+// left it, so the job on its stack outlives every access to it; a worker that wakes after the job
+// has ended no longer finds it.
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "base/fatal.h"
+#include "base/process_words.h"
+#include "base/status_codes.h"
+#include "log/log.h"
+#include "ssa/ssa.h"
+#include "ssa/ssa_threads.h"
+
+namespace {
+
+// The shift and the element size are logged under message 53 before the stop.
+constexpr uint8_t kMessageShiftOutOfRange = MsgAction6;
+
+struct Job {
+  SsaChunkFn chunk;
+  const void* context;
+  const SsaTeam* team;
+  std::atomic<uint32_t> handed{0}, next{0}, limit{0}, done{0};
+};
+
+// The pool's state lives on the heap and is never destroyed: workers may still wait on it while the
+// process ends. A new job raises `generation`, which wakes every sleeping worker at once (one futex
+// wake, no mutex for them to queue on). A worker counts itself in `active` before it looks at `job`,
+// and the main thread clears `job` before it waits for `active` to fall to 0: so a worker either is
+// waited for or finds no job (both sides in sequentially consistent order).
+struct Pool {
+  std::mutex mutex;  // starting threads
+  std::atomic<uint32_t> generation{0};
+  std::atomic<Job*> job{nullptr};
+  std::atomic<uint32_t> jobWorkers{0};  // workers 1 .. jobWorkers take part in the job
+  std::atomic<uint32_t> active{0};
+  uint32_t started = 0;
+};
+Pool& ThePool() {
+  static Pool* pool = new Pool();
+  return *pool;
+}
+
+thread_local bool t_onWorker = false;
+
+// The first broken shift invariant met on a worker: claimed, then its figures, then published.
+std::atomic<bool> g_faultClaimed{false}, g_faulted{false};
+uint32_t g_faultShift = 0, g_faultSize = 0;
+bool g_faultWide = false;
+
+uint32_t g_requested = 1;
+
+// The report of a broken shift invariant, as the shifts have always given it.
+[[noreturn]] void ReportShiftFault(uint32_t c, uint32_t n, bool wide) {
+  if (!wide) {
+    LogWriter(kMessageShiftOutOfRange, c);
+    LogWriter(kMessageShiftOutOfRange, n);
+    FatalStop("MulPow2 shift beyond the element size");
+  }
+  FatalStop("MulPow2Wide shift outside n .. 2n");
+}
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits a little by spinning, then by giving the processor away (the team may outnumber the cores).
+struct Backoff {
+  uint32_t spins = 0;
+  void Wait() {
+    if (++spins < 64)
+      Pause();
+    else
+      sched_yield();
+  }
+};
+
+// Claims the next handed-out chunk; false when the hand-out has ended and everything is claimed.
+bool Claim(Job& job, uint32_t* chunk) {
+  Backoff backoff;
+  for (;;) {
+    uint32_t n = job.next.load(std::memory_order_relaxed);
+    if (n >= job.limit.load(std::memory_order_acquire)) return false;
+    if (n < job.handed.load(std::memory_order_acquire)) {
+      if (job.next.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
+        *chunk = n;
+        return true;
+      }
+      continue;
+    }
+    backoff.Wait();
+  }
+}
+
+void WorkOn(Job& job, uint32_t thread) {
+  uint32_t c;
+  const SsaThreadSpace& space = job.team->space[thread];
+  while (Claim(job, &c)) {
+    job.chunk(job.context, c, space);
+    job.done.fetch_add(1, std::memory_order_release);
+  }
+}
+
+// Between the stages of one square a worker spins a little before it sleeps: the next stage follows
+// within microseconds, and waking a sleeping thread costs more.
+constexpr uint32_t kSpinsBeforeSleep = 2000;
+
+void* WorkerMain(void* argument) {
+  const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
+  t_onWorker = true;
+#if !defined(_WIN32)
+  pthread_setname_np(pthread_self(), "ssa worker");
+#endif
+  Pool& pool = ThePool();
+  uint32_t seen = 0;
+  for (;;) {
+    for (uint32_t i = 0; i < kSpinsBeforeSleep && pool.generation.load(std::memory_order_relaxed) == seen;
+         ++i)
+      Pause();
+    pool.generation.wait(seen, std::memory_order_acquire);
+    seen = pool.generation.load(std::memory_order_acquire);
+    pool.active.fetch_add(1, std::memory_order_seq_cst);
+    Job* job = pool.job.load(std::memory_order_seq_cst);
+    if (job && index <= pool.jobWorkers.load(std::memory_order_acquire)) WorkOn(*job, index);
+    pool.active.fetch_sub(1, std::memory_order_release);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SsaSetThreads(uint32_t threads) {
+  if (threads == 0) {
+#if defined(_WIN32)
+    threads = std::thread::hardware_concurrency();
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    threads = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<uint32_t>(CPU_COUNT(&set)) : 1;
+#endif
+  }
+  if (threads < 1) threads = 1;
+  g_requested = threads < SsaMaxThreads ? threads : SsaMaxThreads;
+}
+
+uint32_t SsaThreads() {
+  return g_requested;
+}
+
+uint32_t SsaWorkersFor(uint32_t wanted) {
+  if (wanted > SsaMaxThreads) wanted = SsaMaxThreads;
+  Pool& pool = ThePool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  if (pool.started + 1 < wanted) {
+#if !defined(_WIN32)
+    // New threads inherit the signal mask: the program's signals stay with the main thread.
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&blocked, s);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+#endif
+    while (pool.started + 1 < wanted) {
+      pthread_t thread;
+      void* argument = reinterpret_cast<void*>(uintptr_t{pool.started + 1});
+      if (pthread_create(&thread, nullptr, WorkerMain, argument) != 0) break;
+      pthread_detach(thread);
+      ++pool.started;
+    }
+#if !defined(_WIN32)
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
+  }
+  return wanted - 1 < pool.started ? wanted - 1 : pool.started;
+}
+
+uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChunk, SsaChunkFn chunk,
+                      const void* context) {
+  Job job;
+  job.chunk = chunk;
+  job.context = context;
+  job.team = &team;
+  job.limit.store(count, std::memory_order_relaxed);
+  const uint32_t workers = team.count - 1;
+  if (pollsPerChunk == 0) job.handed.store(count, std::memory_order_relaxed);
+  Pool& pool = ThePool();
+  if (workers > 0) {
+    pool.jobWorkers.store(workers, std::memory_order_relaxed);
+    pool.job.store(&job, std::memory_order_release);
+    pool.generation.fetch_add(1, std::memory_order_release);
+    pool.generation.notify_all();
+  }
+
+  // Hand out (polling) up to `window` chunks ahead of those done, and work on them meanwhile.
+  const uint32_t window = 2 * team.count;
+  uint32_t status = RunGoOn;
+  uint32_t handed = job.handed.load(std::memory_order_relaxed);
+  Backoff backoff;
+  for (;;) {
+    while (status == RunGoOn && handed < count &&
+           handed - job.done.load(std::memory_order_acquire) < window) {
+      for (uint32_t i = 0; i < pollsPerChunk && status == RunGoOn; ++i) {
+        CancellationPoll();
+        status = RunStatus;
+      }
+      if (status != RunGoOn) {
+        job.limit.store(handed, std::memory_order_release);
+        break;
+      }
+      job.handed.store(++handed, std::memory_order_release);
+    }
+    uint32_t n = job.next.load(std::memory_order_relaxed);
+    if (n >= job.limit.load(std::memory_order_relaxed)) break;
+    if (n < handed && job.next.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) {
+      job.chunk(job.context, n, team.space[0]);
+      job.done.fetch_add(1, std::memory_order_release);
+      backoff.spins = 0;
+    } else if (n >= handed) {
+      backoff.Wait();  // everything handed out is claimed; wait for room in the window
+    }
+  }
+  while (job.done.load(std::memory_order_acquire) < handed) backoff.Wait();
+  if (workers > 0) {
+    pool.job.store(nullptr, std::memory_order_seq_cst);
+    while (pool.active.load(std::memory_order_seq_cst) != 0) backoff.Wait();
+  }
+
+  if (g_faulted.load(std::memory_order_acquire)) ReportShiftFault(g_faultShift, g_faultSize, g_faultWide);
+  return status;
+}
+
+bool SsaShiftOutOfRange(uint32_t c, uint32_t n, bool wide) {
+  if (!t_onWorker) ReportShiftFault(c, n, wide);
+  if (!g_faultClaimed.exchange(true, std::memory_order_relaxed)) {
+    g_faultShift = c;
+    g_faultSize = n;
+    g_faultWide = wide;
+    g_faulted.store(true, std::memory_order_release);
+  }
+  return true;
+}
