@@ -10,6 +10,13 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <mutex>
@@ -145,7 +152,11 @@ void* WorkerMain(void* argument) {
 void SsaSetThreads(uint32_t threads) {
   if (threads == 0) {
 #if defined(_WIN32)
-    threads = std::thread::hardware_concurrency();
+    // The processors of the process's affinity mask (those of its processor group).
+    DWORD_PTR process = 0, system = 0;
+    threads = GetProcessAffinityMask(GetCurrentProcess(), &process, &system)
+                  ? static_cast<uint32_t>(__builtin_popcountll(process))
+                  : std::thread::hardware_concurrency();
 #else
     cpu_set_t set;
     CPU_ZERO(&set);

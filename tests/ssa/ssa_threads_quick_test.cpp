@@ -4,6 +4,13 @@
 // cancel at any of them giving the same status with every block given back; refused thread blocks;
 // a broken shift invariant met on a worker reported by the main thread.
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -271,6 +278,42 @@ TEST_F(SsaOnThreads, IdleWorkersUseNoProcessorTime) {
   const long before = WorkerTicks();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(WorkerTicks() - before, 0) << "ticks used by idle workers";
+}
+
+#else  // Windows: the process's processor time, the workers' included
+
+// Processor time (user + system, in 100 ns units) that the process has used.
+uint64_t ProcessTime() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  const auto units = [](FILETIME t) { return uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
+  return units(kernel) + units(user);
+}
+
+// After a square the workers sleep: while the main thread sleeps for a second, the process uses
+// no processor time to speak of (under 20 ms; sixteen spinning workers would use sixteen seconds).
+TEST_F(SsaOnThreads, IdleWorkersUseNoProcessorTime) {
+  SsaSetThreads(16);
+  SquareMatchesGmp(100'000, Input::Random, 0, rng);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const uint64_t before = ProcessTime();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_LT(ProcessTime() - before, 200'000u) << "100 ns units used while the workers were idle";
+}
+
+// 0 takes the processors of the process's affinity mask, not those of the machine.
+TEST(SsaThreadCount, ZeroTakesTheProcessorsOfTheAffinityMask) {
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  SsaSetThreads(0);
+  EXPECT_EQ(SsaThreads(), static_cast<uint32_t>(__builtin_popcountll(process)));
+  const DWORD_PTR lowest = process & (~process + 1);
+  if (lowest != process && SetProcessAffinityMask(GetCurrentProcess(), lowest)) {
+    SsaSetThreads(0);
+    EXPECT_EQ(SsaThreads(), 1u) << "on one processor of " << __builtin_popcountll(process);
+    SetProcessAffinityMask(GetCurrentProcess(), process);
+  }
+  SsaSetThreads(1);
 }
 
 #endif
