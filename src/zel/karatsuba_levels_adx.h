@@ -3,9 +3,10 @@
 // and as every larger level: the low and the high half recursively into the product block, the half
 // sum with its carry, the recursion on the sum, the carry terms, then mid − low − high added at offset
 // h. Only the storage differs: the sum and its square sit in a small stack area (never in the core's
-// work area), the halves' squares go straight to their place in the product block, and every step is
-// one fixed-size carry chain in assembly. The 8-limb level runs whole in registers, its three 4-limb
-// squares at 3 mulx each.
+// work area), the halves' squares go straight to their place in the product block, and each step is a
+// fixed-size carry chain in assembly. The 8-limb level runs whole in registers, its three 4-limb
+// squares at 3 mulx each; the levels of 16 and 32 limbs end with their sum square in eight registers
+// at a time, so that its carry terms and both subtractions cost one instruction a word each.
 //
 // Sizes are in 64-bit words: a level of K words (2K limbs) has halves of H = K/2 words. Pointers are
 // byte addresses; limb blocks are only 4-byte aligned, which the unaligned word moves accept.
@@ -58,101 +59,6 @@ template <int N>
       : [d] "r"(d), [x] "r"(x), [y] "r"(y), [N] "i"(N)
       : "cc", "memory");
   return c;
-}
-
-// m <- m + 2c·x over N words for the digit c (0 or 1), both additions of c·x on the two flags; returns
-// the carries out of the top (0, 1 or 2).
-template <int N>
-[[gnu::always_inline]] inline uint64_t AddTwiceScaledN(Bytes* m, const Bytes* x, uint64_t c) {
-  uint64_t cf, of, t, u, v;
-  asm volatile(
-      "movq %[c], %%rdx\n\t"
-      "xorl %k[t], %k[t]\n\t"  // clears CF and OF
-      ".set kwi, 0\n\t"
-      ".rept %c[N]\n\t"
-      "mulxq kwi * 8(%[x]), %[u], %[v]\n\t"
-      "movq kwi * 8(%[m]), %[t]\n\t"
-      "adcxq %[u], %[t]\n\t"
-      "adoxq %[u], %[t]\n\t"
-      "movq %[t], kwi * 8(%[m])\n\t"
-      ".set kwi, kwi + 1\n\t"
-      ".endr\n\t"
-      "movl $0, %k[cf]\n\t"
-      "movl $0, %k[of]\n\t"
-      "setc %b[cf]\n\t"
-      "seto %b[of]"
-      : [cf] "=&r"(cf), [of] "=&r"(of), [t] "=&r"(t), [u] "=&r"(u), [v] "=&r"(v)
-      : [m] "r"(m), [x] "r"(x), [c] "r"(c), [N] "i"(N)
-      : "rdx", "cc", "memory");
-  return cf + of;
-}
-
-// m <- m − x over N words; returns the borrow out.
-template <int N>
-[[gnu::always_inline]] inline uint64_t SubN(Bytes* m, const Bytes* x) {
-  uint64_t c, t;
-  asm volatile(
-      "xorl %k[c], %k[c]\n\t"
-      ".set kwi, 0\n\t"
-      ".rept %c[N]\n\t"
-      "movq kwi * 8(%[m]), %[t]\n\t"
-      "sbbq kwi * 8(%[x]), %[t]\n\t"
-      "movq %[t], kwi * 8(%[m])\n\t"
-      ".set kwi, kwi + 1\n\t"
-      ".endr\n\t"
-      "setc %b[c]"
-      : [c] "=&r"(c), [t] "=&r"(t)
-      : [m] "r"(m), [x] "r"(x), [N] "i"(N)
-      : "cc", "memory");
-  return c;
-}
-
-// d <- d + x − y over N words, x on the carry flag, the complement of y on the overflow flag (which
-// starts at 1); returns the net carry out of the top (−1, 0 or 1). y may lie N/2 words or more above
-// d: each word of y is read before the word of d at its place is written.
-template <int N>
-[[gnu::always_inline]] inline int64_t AddSubN(Bytes* d, const Bytes* x, const Bytes* y) {
-  uint64_t cf, of, t, u;
-  asm volatile(
-      "movabsq $0x7fffffffffffffff, %[t]\n\t"
-      "addq $1, %[t]\n\t"  // OF = 1, CF = 0
-      ".set kwi, 0\n\t"
-      ".rept %c[N]\n\t"
-      "movq kwi * 8(%[d]), %[t]\n\t"
-      "adcxq kwi * 8(%[x]), %[t]\n\t"
-      "movq kwi * 8(%[y]), %[u]\n\t"
-      "notq %[u]\n\t"
-      "adoxq %[u], %[t]\n\t"
-      "movq %[t], kwi * 8(%[d])\n\t"
-      ".set kwi, kwi + 1\n\t"
-      ".endr\n\t"
-      "movl $0, %k[cf]\n\t"
-      "movl $0, %k[of]\n\t"
-      "setc %b[cf]\n\t"
-      "seto %b[of]"
-      : [cf] "=&r"(cf), [of] "=&r"(of), [t] "=&r"(t), [u] "=&r"(u)
-      : [d] "r"(d), [x] "r"(x), [y] "r"(y), [N] "i"(N)
-      : "cc", "memory");
-  return static_cast<int64_t>(cf + of) - 1;
-}
-
-// d <- d + v over N words (N >= 2), v a signed digit of weight d[0], the sum taken mod 2^(64 N): the
-// top of a product, whose true value never leaves its words.
-template <int N>
-[[gnu::always_inline]] inline void AddDigitN(Bytes* d, int64_t v) {
-  uint64_t s;
-  asm volatile(
-      "movq %[v], %[s]\n\t"
-      "sarq $63, %[s]\n\t"
-      "addq %[v], (%[d])\n\t"
-      ".set kwi, 1\n\t"
-      ".rept %c[N] - 1\n\t"
-      "adcq %[s], kwi * 8(%[d])\n\t"
-      ".set kwi, kwi + 1\n\t"
-      ".endr"
-      : [s] "=&r"(s)
-      : [d] "r"(d), [v] "r"(v), [N] "i"(N)
-      : "cc", "memory");
 }
 
 // The 4-limb square: (A0 + A1·W)² = A0² + 2·A0·A1·W + A1²·W² for the words A0, A1 (W = 2^64).
@@ -271,6 +177,102 @@ template <int N>
       : "rdx", "cc", "memory");
 }
 
+// The end of the levels of 8 and 16 words, with the sum square m held in eight registers a block at
+// a time: m += 2c·x·W^H (mulx by the digit c keeps the flags; the two additions ride the carry and the
+// overflow flag), m −= low, m −= high (borrow chains on memory operands), then r[H, H + K) += m and
+// e plus the carry into r[H + K] and upwards. x lies at s, m at s + 8H; the chains of the 16-word
+// level carry their flags across its two blocks through the stack area above m, and its first block
+// goes back to m until the second has taken off low, whose words r[8, 16) the last chain overwrites.
+#define KWADX_M "%[m0], %[m1], %[m2], %[m3], %[m4], %[m5], %[m6], %[m7]"
+#define KWADX_M_HIGH "%[m4], %[m5], %[m6], %[m7]"
+#define KWADX_IRP(regs, line) \
+  ".set kwi, 0\n\t"           \
+  ".irp w, " regs "\n\t" line \
+  "\n\t"                      \
+  ".set kwi, kwi + 1\n\t"     \
+  ".endr\n\t"
+// m[j] += 2c·x[j − xoff] for the listed registers (CF and OF start clear), then e += CF + OF.
+#define KWADX_ADD_TWICE_C_X(regs, xoff) \
+  "xorl %k[t], %k[t]\n\t" KWADX_IRP(regs, "mulxq " xoff " + kwi * 8(%[s]), %[t], %[u]\n\t" \
+                                          "adcxq %[t], \\w\n\t"                            \
+                                          "adoxq %[t], \\w")                               \
+      "movl $0, %k[t]\n\t"                                                                   \
+      "adcxq %[t], %[e]\n\t"                                                                 \
+      "adoxq %[t], %[e]\n\t"
+// The register block minus eight words of r from byte off, continuing the carry flag.
+#define KWADX_SBB_BLOCK(off) KWADX_IRP(KWADX_M, "sbbq " off " + kwi * 8(%[r]), \\w")
+#define KWADX_CLEAR_CF "clc\n\t"
+
+template <int K>
+void RecomposeSquare(Bytes* r, Bytes* s, uint64_t c);
+
+template <>
+[[gnu::always_inline]] inline void RecomposeSquare<8>(Bytes* r, Bytes* s, uint64_t c) {
+  uint64_t m0, m1, m2, m3, m4, m5, m6, m7, t, u, e = c;
+  asm volatile(
+      KWADX_IRP(KWADX_M, "movq 32 + kwi * 8(%[s]), \\w")  // m
+      KWADX_ADD_TWICE_C_X(KWADX_M_HIGH, "0")       // m[4, 8) += 2c·x[0, 4)
+      KWADX_CLEAR_CF KWADX_SBB_BLOCK("0")                // − low
+      "sbbq $0, %[e]\n\t"
+      KWADX_CLEAR_CF KWADX_SBB_BLOCK("64")               // − high
+      "sbbq $0, %[e]\n\t"
+      KWADX_CLEAR_CF KWADX_IRP(KWADX_M, "adcq \\w, 32 + kwi * 8(%[r])")
+      "adcq %[e], 96(%[r])\n\t"
+      "adcq $0, 104(%[r])\n\t"
+      "adcq $0, 112(%[r])\n\t"
+      "adcq $0, 120(%[r])"
+      : [m0] "=&r"(m0), [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3), [m4] "=&r"(m4), [m5] "=&r"(m5),
+        [m6] "=&r"(m6), [m7] "=&r"(m7), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
+      : [r] "r"(r), [s] "r"(s), "d"(c)
+      : "cc", "memory");
+}
+
+template <>
+[[gnu::always_inline]] inline void RecomposeSquare<16>(Bytes* r, Bytes* s, uint64_t c) {
+  uint64_t m0, m1, m2, m3, m4, m5, m6, m7, t, u, e = c;
+  asm volatile(
+      // block 0: m[0, 8) − low[0, 8) − high[0, 8), back to its place; the borrows saved as 0 or −1
+      KWADX_IRP(KWADX_M, "movq 64 + kwi * 8(%[s]), \\w")
+      KWADX_CLEAR_CF KWADX_SBB_BLOCK("0")
+      "sbbq %[t], %[t]\n\t"
+      "movq %[t], 192(%[s])\n\t"
+      KWADX_CLEAR_CF KWADX_SBB_BLOCK("128")
+      "sbbq %[t], %[t]\n\t"
+      "movq %[t], 200(%[s])\n\t"
+      KWADX_IRP(KWADX_M, "movq \\w, 64 + kwi * 8(%[s])")
+      // block 1: m[8, 16) + 2c·x, − low[8, 16), − high[8, 16)
+      KWADX_IRP(KWADX_M, "movq 128 + kwi * 8(%[s]), \\w")
+      KWADX_ADD_TWICE_C_X(KWADX_M, "0")
+      "movq 192(%[s]), %[t]\n\t"
+      "addq %[t], %[t]\n\t"  // CF = the saved borrow
+      KWADX_SBB_BLOCK("64")
+      "sbbq $0, %[e]\n\t"
+      "movq 200(%[s]), %[t]\n\t"
+      "addq %[t], %[t]\n\t"
+      KWADX_SBB_BLOCK("192")
+      "sbbq $0, %[e]\n\t"
+      // r[8, 24) += m, then e and the carry from r[24] up
+      KWADX_CLEAR_CF KWADX_IRP(KWADX_M, "movq 64 + kwi * 8(%[s]), %[t]\n\t"
+                                        "adcq %[t], 64 + kwi * 8(%[r])")
+      KWADX_IRP(KWADX_M, "adcq \\w, 128 + kwi * 8(%[r])")
+      "adcq %[e], 192(%[r])\n\t"
+      ".set kwi, 25\n\t"
+      ".rept 7\n\t"
+      "adcq $0, kwi * 8(%[r])\n\t"
+      ".set kwi, kwi + 1\n\t"
+      ".endr"
+      : [m0] "=&r"(m0), [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3), [m4] "=&r"(m4), [m5] "=&r"(m5),
+        [m6] "=&r"(m6), [m7] "=&r"(m7), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
+      : [r] "r"(r), [s] "r"(s), "d"(c)
+      : "cc", "memory");
+}
+#undef KWADX_CLEAR_CF
+#undef KWADX_SBB_BLOCK
+#undef KWADX_ADD_TWICE_C_X
+#undef KWADX_IRP
+#undef KWADX_M_HIGH
+#undef KWADX_M
+
 // r[0, 2K) <- a[0, K)², with the stack area s of SquareStackWords(K) words.
 template <int K>
 [[gnu::always_inline]] inline void SquareLevel(const Bytes* a, Bytes* r, Bytes* s) {
@@ -286,11 +288,8 @@ template <int K>
     Bytes* m = s + 8 * H;                     // x², then (a0 + a1)² − a0² − a1²
     const uint64_t c = AddN<H>(x, a, a + 8 * H);
     SquareLevel<H>(x, m, s + 8 * (H + K));
-    // (x + c·W^H)² = x² + 2c·x·W^H + c·W^(2H); e is the digit of weight W^(2H) above m
-    int64_t e = static_cast<int64_t>(c + AddTwiceScaledN<H>(m + 8 * H, x, c));
-    e -= static_cast<int64_t>(SubN<K>(m, r));
-    e += AddSubN<K>(r + 8 * H, m, r + 8 * K);
-    AddDigitN<H>(r + 8 * (H + K), e);
+    // (x + c·W^H)² = x² + 2c·x·W^H + c·W^(2H), less low and high, added at offset H
+    RecomposeSquare<K>(r, s, c);
   }
 }
 
