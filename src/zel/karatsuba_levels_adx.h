@@ -161,12 +161,16 @@ template <int N>
       "sbbq 56(%[r]), %[m3]\n\t"
       "sbbq $0, %[e]\n\t"
       // added at offset 2
+      "movq 48(%[r]), %[p0]\n\t"
       "addq %[m0], %[l2]\n\t"
       "adcq %[m1], %[l3]\n\t"
       "adcq %[m2], %[h0]\n\t"
       "adcq %[m3], %[h1]\n\t"
-      "adcq %[e], 48(%[r])\n\t"
-      "adcq $0, 56(%[r])\n\t"
+      "adcq %[e], %[p0]\n\t"
+      "movq %[p0], 48(%[r])\n\t"
+      "jnc 9f\n\t"
+      "addq $1, 56(%[r])\n"
+      "9:\n\t"
       "movq %[l2], 16(%[r])\n\t"
       "movq %[l3], 24(%[r])\n\t"
       "movq %[h0], 32(%[r])\n\t"
@@ -202,6 +206,18 @@ template <int N>
 // The register block minus eight words of r from byte off, continuing the carry flag.
 #define KWADX_SBB_BLOCK(off) KWADX_IRP(KWADX_M, "sbbq " off " + kwi * 8(%[r]), \\w")
 #define KWADX_CLEAR_CF "clc\n\t"
+// The carry flag into the words of r from word `from` on (`count` of them), stopping at the first
+// word that produces none.
+#define KWADX_CARRY_UP(from, count) \
+  ".set kwi, " from                 \
+  "\n\t"                            \
+  ".rept " count                    \
+  "\n\t"                            \
+  "jnc 9f\n\t"                      \
+  "addq $1, kwi * 8(%[r])\n\t"      \
+  ".set kwi, kwi + 1\n\t"           \
+  ".endr\n"                         \
+  "9:"
 
 template <int K>
 void RecomposeSquare(Bytes* r, Bytes* s, uint64_t c);
@@ -209,22 +225,18 @@ void RecomposeSquare(Bytes* r, Bytes* s, uint64_t c);
 template <>
 [[gnu::always_inline]] inline void RecomposeSquare<8>(Bytes* r, Bytes* s, uint64_t c) {
   uint64_t m0, m1, m2, m3, m4, m5, m6, m7, t, u, e = c;
-  asm volatile(
-      KWADX_IRP(KWADX_M, "movq 32 + kwi * 8(%[s]), \\w")  // m
-      KWADX_ADD_TWICE_C_X(KWADX_M_HIGH, "0")       // m[4, 8) += 2c·x[0, 4)
-      KWADX_CLEAR_CF KWADX_SBB_BLOCK("0")                // − low
-      "sbbq $0, %[e]\n\t"
-      KWADX_CLEAR_CF KWADX_SBB_BLOCK("64")               // − high
-      "sbbq $0, %[e]\n\t"
-      KWADX_CLEAR_CF KWADX_IRP(KWADX_M, "adcq \\w, 32 + kwi * 8(%[r])")
-      "adcq %[e], 96(%[r])\n\t"
-      "adcq $0, 104(%[r])\n\t"
-      "adcq $0, 112(%[r])\n\t"
-      "adcq $0, 120(%[r])"
-      : [m0] "=&r"(m0), [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3), [m4] "=&r"(m4), [m5] "=&r"(m5),
-        [m6] "=&r"(m6), [m7] "=&r"(m7), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
-      : [r] "r"(r), [s] "r"(s), "d"(c)
-      : "cc", "memory");
+  asm volatile(KWADX_IRP(KWADX_M, "movq 32 + kwi * 8(%[s]), \\w")        // m
+               KWADX_ADD_TWICE_C_X(KWADX_M_HIGH, "0")                    // m[4, 8) += 2c·x[0, 4)
+               KWADX_CLEAR_CF KWADX_SBB_BLOCK("0")                       // − low
+               "sbbq $0, %[e]\n\t" KWADX_CLEAR_CF KWADX_SBB_BLOCK("64")  // − high
+               "sbbq $0, %[e]\n\t" KWADX_CLEAR_CF KWADX_IRP(
+                   KWADX_M,
+                   "adcq 32 + kwi * 8(%[r]), \\w\n\t"
+                   "movq \\w, 32 + kwi * 8(%[r])") "adcq %[e], 96(%[r])\n\t" KWADX_CARRY_UP("13", "3")
+               : [m0] "=&r"(m0), [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3), [m4] "=&r"(m4),
+                 [m5] "=&r"(m5), [m6] "=&r"(m6), [m7] "=&r"(m7), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
+               : [r] "r"(r), [s] "r"(s), "d"(c)
+               : "cc", "memory");
 }
 
 template <>
@@ -253,19 +265,17 @@ template <>
       "sbbq $0, %[e]\n\t"
       // r[8, 24) += m, then e and the carry from r[24] up
       KWADX_CLEAR_CF KWADX_IRP(KWADX_M, "movq 64 + kwi * 8(%[s]), %[t]\n\t"
-                                        "adcq %[t], 64 + kwi * 8(%[r])")
-      KWADX_IRP(KWADX_M, "adcq \\w, 128 + kwi * 8(%[r])")
-      "adcq %[e], 192(%[r])\n\t"
-      ".set kwi, 25\n\t"
-      ".rept 7\n\t"
-      "adcq $0, kwi * 8(%[r])\n\t"
-      ".set kwi, kwi + 1\n\t"
-      ".endr"
+                                        "adcq 64 + kwi * 8(%[r]), %[t]\n\t"
+                                        "movq %[t], 64 + kwi * 8(%[r])")
+      KWADX_IRP(KWADX_M, "adcq 128 + kwi * 8(%[r]), \\w\n\t"
+                         "movq \\w, 128 + kwi * 8(%[r])")
+      "adcq %[e], 192(%[r])\n\t" KWADX_CARRY_UP("25", "7")
       : [m0] "=&r"(m0), [m1] "=&r"(m1), [m2] "=&r"(m2), [m3] "=&r"(m3), [m4] "=&r"(m4), [m5] "=&r"(m5),
         [m6] "=&r"(m6), [m7] "=&r"(m7), [t] "=&r"(t), [u] "=&r"(u), [e] "+r"(e)
       : [r] "r"(r), [s] "r"(s), "d"(c)
       : "cc", "memory");
 }
+#undef KWADX_CARRY_UP
 #undef KWADX_CLEAR_CF
 #undef KWADX_SBB_BLOCK
 #undef KWADX_ADD_TWICE_C_X
