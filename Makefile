@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run build test test-build test-asan bench clean format
+.PHONY: all run run-program build test test-build test-asan bench clean format windows test-windows
 
 all: build
 
@@ -11,8 +11,17 @@ build:
 	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build -j $(JOBS)
 
+# `make run` counts every status the README gives for a normal end as success: 0 (main window
+# closed, script ended), 118 (Exit program), 111-115 (an action ended the program because storage
+# ran out), 129, 130 and 143 (128 + the number of SIGHUP, SIGINT or SIGTERM, each taken as closing
+# the main window). Every other status (3 after an internal error, a crash) is still reported.
+QUADREL ?= ./build/quadrel
 run: build
-	./build/quadrel
+	@$(MAKE) --no-print-directory run-program
+
+run-program:
+	@$(QUADREL); status=$$?; \
+	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
 # Two test builds: the ordinary one (assertions on, guard pages after every page block) and the
 # whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
@@ -34,8 +43,19 @@ bench:
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
+# build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
+# is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
+windows:
+	tools/windows/setup.sh toolchain
+	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
+
+test-windows:
+	JOBS=$(JOBS) tools/windows/test.sh
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-bench
+	rm -rf build build-test build-asan build-bench build-win build-win-test build-win-deps

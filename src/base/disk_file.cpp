@@ -5,6 +5,10 @@
 
 #include <cerrno>
 
+namespace {
+DiskFileWriteCall g_write = nullptr;
+}  // namespace
+
 int DiskFileCreateNew(const char* path) {
   int file;
   do {
@@ -13,17 +17,45 @@ int DiskFileCreateNew(const char* path) {
   return file;
 }
 
-void DiskFileWrite(int file, const void* bytes, size_t count) {
+size_t DiskFileWrite(int file, const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t written = write(file, p, count);
+  size_t done = 0;
+  while (done < count) {
+    const ptrdiff_t written =
+        g_write ? g_write(file, p + done, count - done) : write(file, p + done, count - done);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    p += written;
-    count -= static_cast<size_t>(written);
+    if (written < 0) return done;
+    if (written == 0) {
+      errno = ENOSPC;  // a write that takes nothing and names no error: the file is full
+      return done;
+    }
+    done += static_cast<size_t>(written);
   }
+  return done;
+}
+
+bool DiskFileTruncate(int file, uint64_t length) {
+  int result;
+  do {
+    result = ftruncate(file, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+void DiskFileWriteAtOnce(int file, const void* bytes, size_t count) {
+  if (file < 0) return;
+  [[maybe_unused]] const ssize_t ignored = write(file, bytes, count);
+}
+
+int64_t DiskFileOffset(int file) {
+  if (file < 0) return -1;
+  return static_cast<int64_t>(lseek(file, 0, SEEK_CUR));
 }
 
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
+}
+
+void SetDiskFileWriteCall(DiskFileWriteCall call) {
+  g_write = call;
 }

@@ -1,15 +1,15 @@
-// Page blocks on Linux: anonymous private mappings (zero-filled by the kernel), weighed against
-// MemAvailable and the memory cgroup's limit before they are made.
+// Page blocks: whole pages from the operating system (base/page_memory.h), weighed before they are
+// made against the memory that is available and, on Linux, the room the process's memory control
+// groups leave (base/cgroup_memory.h); small ones are kept for reuse.
 #include "base/page_block.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+
+#include "base/cgroup_memory.h"
+#include "base/page_memory.h"
 
 namespace {
 
@@ -37,53 +37,23 @@ size_t g_keptBytes = 0;
 
 PageBlockRefusalHook g_refusal = nullptr;
 PageBlockAvailableSource g_availableSource = nullptr;
+std::string g_cgroupRoot;  // "" : the machine's own control groups
 
 size_t PageSize() {
-  static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
-// Reads one unsigned number from a small file; false when the file is absent or says "max".
-bool ReadNumberFile(const char* path, unsigned long long* out) {
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  char text[64] = {0};
-  bool ok = std::fgets(text, sizeof text, f) != nullptr;
-  std::fclose(f);
-  if (!ok || std::strncmp(text, "max", 3) == 0) return false;
-  char* end = nullptr;
-  *out = std::strtoull(text, &end, 10);
-  return end != text;
-}
-
-size_t MemAvailableBytes() {
-  FILE* f = std::fopen("/proc/meminfo", "r");
-  if (!f) return SIZE_MAX;
-  char line[256];
-  size_t result = SIZE_MAX;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned long long kib = 0;
-    if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
-      result = static_cast<size_t>(kib) * 1024;
-      break;
-    }
-  }
-  std::fclose(f);
-  return result;
+  return PageMemoryPageSize();
 }
 
 }  // namespace
 
 size_t PageBlockAvailableBytes() {
   if (g_availableSource) return g_availableSource();
-  size_t available = MemAvailableBytes();
-  unsigned long long limit = 0, current = 0;
-  if (ReadNumberFile("/sys/fs/cgroup/memory.max", &limit) &&
-      ReadNumberFile("/sys/fs/cgroup/memory.current", &current)) {
-    size_t room = limit > current ? static_cast<size_t>(limit - current) : 0;
-    if (room < available) available = room;
-  }
+  const size_t available = PageMemorySystemAvailable();
+#ifdef _WIN32
   return available;
+#else
+  const size_t room = CgroupMemoryRoomBytes(g_cgroupRoot.c_str());
+  return room < available ? room : available;
+#endif
 }
 
 namespace {
@@ -102,13 +72,12 @@ bool Fits(size_t rounded, size_t available) {
 // figures read afresh. Blocks given back since the reading are not credited: that only makes a later
 // request read afresh sooner. Called with g_mutex held.
 size_t g_cachedFigure = 0;
-timespec g_cachedAt{};
+int64_t g_cachedAt = 0;
 size_t g_grantedSinceReading = 0;
 
 bool Grantable(size_t rounded) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  if (g_cachedFigure != 0 && now.tv_sec - g_cachedAt.tv_sec < 1) {
+  const int64_t now = PageMemorySeconds();
+  if (g_cachedFigure != 0 && now - g_cachedAt < 1) {
     const size_t left = g_cachedFigure > g_grantedSinceReading ? g_cachedFigure - g_grantedSinceReading : 0;
     if (rounded <= left / 64 && Fits(rounded, left)) return true;
   }
@@ -124,6 +93,12 @@ void SetPageBlockAvailableSource(PageBlockAvailableSource source) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_availableSource = source;
   g_cachedFigure = 0;  // the next request reads the new source
+}
+
+void SetPageBlockCgroupRoot(const char* root) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_cgroupRoot = root ? root : "";
+  g_cachedFigure = 0;
 }
 
 void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
@@ -173,17 +148,13 @@ void* PageBlockAlloc(size_t bytes) {
       return block;
     }
   }
-  // The pages are committed at once (MAP_POPULATE), as a committed block is: the caller's first
-  // touch of each page then costs no page fault, which would otherwise land inside the cycles of
-  // whichever timed squaring first writes the block (the actions' product fields).
-  void* base =
-      mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
+  void* base = PageMemoryMap(length);
+  if (!base) return nullptr;
   char* block = static_cast<char*>(base);
 #if defined(QUADREL_GUARD_PAGES)
   // The block ends exactly where the guard page begins.
-  if (mprotect(block + rounded, page, PROT_NONE) != 0) {
-    munmap(base, length);
+  if (!PageMemoryProtectNone(block + rounded, page)) {
+    PageMemoryUnmap(base, length);
     return nullptr;
   }
   // The block ends at the guard page, rounded up to whole 32-bit words so that it stays 4-byte
@@ -211,7 +182,7 @@ void PageBlockFree(void* block) {
       return;
     }
   }
-  munmap(m.base, m.length);
+  PageMemoryUnmap(m.base, m.length);
 }
 
 size_t PageBlocksOutstanding() {

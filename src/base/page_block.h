@@ -19,9 +19,13 @@ void* PageBlockAlloc(size_t bytes);
 // Gives a block back whole. nullptr is ignored.
 void PageBlockFree(void* block);
 
-// Bytes of memory a request may take now: what the machine (and the process's memory cgroup, if it
-// has a limit) still has available.
+// Bytes of memory a request may take now: what the machine still has available, or less when the
+// process's memory control groups (its own and those above it) leave it less room.
 size_t PageBlockAvailableBytes();
+
+// Test seam: the control groups are read from a fake tree under root (root/proc/self/cgroup,
+// root/sys/fs/cgroup/...); nullptr reads the machine's own again. The next request reads afresh.
+void SetPageBlockCgroupRoot(const char* root);
 
 // Test seam: while a refusal hook is installed, every request for which it returns true is refused.
 // nullptr removes the hook.

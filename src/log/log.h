@@ -71,6 +71,23 @@ uint32_t MemoryLogWriteOffset();
 bool MemoryLogWrapped();
 uint32_t MemoryLogLineCount();
 bool DiskLogOpen();
+// The last failed write of a disk log (the log was cut back to whole lines and closed then): the
+// file's name and the system's error number. False while no write has failed.
+struct DiskLogFailure {
+  char fileName[13];
+  int error;
+};
+bool DiskLogFailed(DiskLogFailure* failure);
+
+// Every line as it is stored, for the headless echo; called whether or not the memory ring is held.
+using LogLineHook = void (*)(const uint8_t line[LogLineBytes]);
+void SetLogLineHook(LogLineHook hook);
+
+// For a second end signal: writes the last line "Logging disabled" to an open disk log at once and
+// does nothing else, unless the file holds half a line just then (a short write being continued). The line is
+// made ready in advance, as each line is stored, in the language of that line and with its time. Safe inside
+// a signal handler.
+void WriteLastLogLineAtOnce();
 
 // The repaint of the main window's log tail after every stored line; installed by the viewers.
 // It is called after every stored line even when no memory area is held (MemoryLogArea() nullptr).

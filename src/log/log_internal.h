@@ -23,6 +23,10 @@ inline uint32_t LanguageBlockOffset(uint32_t language) {
 // Calls the installed repaint of the main window's log tail, if any.
 void RepaintLogTail();
 
+// Logs "Write to disk fails" once after the disk log failed; the writer calls it when the line (or
+// the dump) that met the failure is done, since a line written meanwhile would be dropped.
+void LogStorageFailure();
+
 // Each part of the log puts its own state back to program start (used by the test reset).
 void ResetCatalogueState();
 void ResetWriterState();

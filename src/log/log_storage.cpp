@@ -7,10 +7,17 @@
 // bytes from 1,048,452 on, inside the area but in no slot.
 //
 // The disk log MMDDhhmm.LOG in the current directory is created only if absent and each line is
-// written through at once. It never holds the marker.
+// written through at once. It never holds the marker. It holds whole lines only: when the file takes
+// a write only in part (a full disk, a size limit), it is cut back to its last whole line and closed,
+// the disk-logging request is withdrawn (so that "Log on disk" may try again, as after a failed
+// creation), "Write to disk fails" goes to the memory log, and the failure is kept for the note the
+// program gives at its end.
 //
 // When the 1 MiB block cannot be obtained, lines go to the disk log alone (if it is open) and are
 // otherwise dropped; the next StartLogging ("Log on disk") tries to obtain the block again.
+#include <signal.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "base/disk_file.h"
@@ -27,8 +34,40 @@ uint8_t* g_area = nullptr;  // non-null: the memory area is obtained and memory 
 uint32_t g_writeOffset = 0;
 bool g_wrapped = false;
 uint32_t g_lineCount = 0;
-int g_disk = -1;  // the open disk log, or -1
+volatile sig_atomic_t g_disk = -1;  // the open disk log, or -1 (also read by the signal handler)
+char g_diskName[13] = {};
+uint64_t g_diskBytes = 0;  // bytes in the open disk log, all of them whole lines
+DiskLogFailure g_failure{};
+bool g_failed = false;
+bool g_failureToLog = false;  // message 6 waits until the line that met the failure is done
 LogRepaintHook g_repaint = nullptr;
+LogLineHook g_lineHook = nullptr;
+
+// "Logging disabled" made ready for a second end signal: two records, the one in use named by
+// g_lastLineReady, so that the handler never sees one half made.
+uint8_t g_lastLine[2][LogLineBytes];
+volatile sig_atomic_t g_lastLineReady = -1;
+uint32_t g_lastLineLanguage = 0;
+
+// Makes the last line ready anew after a stored line: its time, the current language's text.
+void PrepareLastLine(const uint8_t line[LogLineBytes]) {
+  const int ready = g_lastLineReady;
+  const bool timed = line[2] == ':' && line[5] == ':';  // a dump's continuation lines have no time
+  if (ready >= 0 && g_lastLineLanguage == CurrentLanguage &&
+      (!timed || std::memcmp(g_lastLine[ready], line, 8) == 0))
+    return;
+  uint8_t* next = g_lastLine[ready == 0 ? 1 : 0];
+  std::memset(next, ' ', 80);
+  next[80] = '\r';
+  next[81] = '\n';
+  if (timed)
+    std::memcpy(next, line, 8);
+  else if (ready >= 0)
+    std::memcpy(next, g_lastLine[ready], 8);
+  std::memcpy(next + 9, CatalogueRecord(CurrentLanguage, MsgLoggingDisabled) + 1, TextChars);
+  g_lastLineLanguage = CurrentLanguage;
+  g_lastLineReady = ready == 0 ? 1 : 0;
+}
 
 // 24 spaces, the words, 29 spaces: 82 bytes, no CR LF.
 constexpr char kMarkerWords[] = "W R A P P E D     A R O U N D";
@@ -46,6 +85,28 @@ void EndLoggingOnFatalStop() {
   EndLogging();
 }
 
+// Writes whole lines to the open disk log. When the file takes them only in part it is cut back to
+// its last whole line and closed; false then.
+bool WriteToDisk(const void* lines, size_t count) {
+  const size_t written = DiskFileWrite(g_disk, lines, count);
+  if (written == count) {
+    g_diskBytes += count;
+    return true;
+  }
+  const int error = errno;
+  const uint64_t whole = g_diskBytes + written / LogLineBytes * LogLineBytes;
+  const int file = g_disk;
+  g_disk = -1;  // before the close, for the signal handler
+  if (written % LogLineBytes != 0) DiskFileTruncate(file, whole);
+  DiskFileClose(file);
+  g_diskRequested = false;
+  std::memcpy(g_failure.fileName, g_diskName, sizeof g_failure.fileName);
+  g_failure.error = error;
+  g_failed = true;
+  g_failureToLog = true;
+  return false;
+}
+
 void OpenDiskLog() {
   const LocalTime now = GetLocalTime();
   char name[] = "LOGFILEX.LOG";
@@ -60,10 +121,15 @@ void OpenDiskLog() {
     LogWriter(MsgDiskLoggingFails, 0);
     return;
   }
+  g_disk = file;
+  std::memcpy(g_diskName, name, sizeof g_diskName);
+  g_diskBytes = 0;
   // The lines already in the ring go first: slots 0 up to the write offset (after a wrap, only
   // the lines written since).
-  if (g_area && g_writeOffset > 0) DiskFileWrite(file, g_area, g_writeOffset);
-  g_disk = file;
+  if (g_area && g_writeOffset > 0 && !WriteToDisk(g_area, g_writeOffset)) {
+    LogStorageFailure();
+    return;
+  }
   LogWriter(MsgDiskLoggingEnabled, 0);
 }
 
@@ -91,8 +157,16 @@ void StartLogging() {
   if (g_diskRequested && g_disk < 0) OpenDiskLog();
 }
 
+void LogStorageFailure() {
+  if (!g_failureToLog) return;
+  g_failureToLog = false;
+  LogWriter(MsgWriteToDiskFails, static_cast<uint32_t>(g_failure.error));  // with the error number
+}
+
 void StoreLogLine(const uint8_t line[LogLineBytes]) {
-  if (g_disk >= 0) DiskFileWrite(g_disk, line, LogLineBytes);
+  if (g_disk >= 0) WriteToDisk(line, LogLineBytes);
+  PrepareLastLine(line);
+  if (g_lineHook) g_lineHook(line);
   if (g_area) {
     const bool wrappedBefore = g_wrapped;
     const uint32_t slot = g_writeOffset;
@@ -115,8 +189,10 @@ void RepaintLogTail() {
 void EndLogging() {
   if (g_disk >= 0) {
     LogWriter(MsgLoggingDisabled, 0);  // the file's last line
-    DiskFileClose(g_disk);
+    g_lastLineReady = -1;              // written: a signal from now on adds none
+    const int file = g_disk;
     g_disk = -1;
+    DiskFileClose(file);
   }
   if (g_area) {
     PageBlockFree(g_area);
@@ -139,14 +215,35 @@ uint32_t MemoryLogLineCount() {
 bool DiskLogOpen() {
   return g_disk >= 0;
 }
+bool DiskLogFailed(DiskLogFailure* failure) {
+  if (g_failed && failure) *failure = g_failure;
+  return g_failed;
+}
 
 void SetLogRepaintHook(LogRepaintHook hook) {
   g_repaint = hook;
 }
+void SetLogLineHook(LogLineHook hook) {
+  g_lineHook = hook;
+}
+
+void WriteLastLogLineAtOnce() {
+  const int ready = g_lastLineReady;
+  if (g_disk < 0 || ready < 0) return;
+  // A signal lands between system calls, so a line is half-written only when its write came back
+  // short and is being continued: then the file does not end on a whole line.
+  const int64_t at = DiskFileOffset(g_disk);
+  if (at < 0 || at % LogLineBytes != 0) return;
+  DiskFileWriteAtOnce(g_disk, g_lastLine[ready], LogLineBytes);
+}
 
 void ResetStorageState() {
-  DiskFileClose(g_disk);
+  const int file = g_disk;
   g_disk = -1;
+  DiskFileClose(file);
+  g_diskBytes = 0;
+  g_failed = g_failureToLog = false;
+  g_failure = DiskLogFailure{};
   PageBlockFree(g_area);
   g_area = nullptr;
   g_memoryRequested = false;
@@ -155,4 +252,7 @@ void ResetStorageState() {
   g_wrapped = false;
   g_lineCount = 0;
   g_repaint = nullptr;
+  g_lineHook = nullptr;
+  g_lastLineReady = -1;
+  g_lastLineLanguage = 0;
 }

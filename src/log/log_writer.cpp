@@ -155,6 +155,7 @@ void WriteLine(uint8_t message, uint32_t value, uint32_t valueHigh, const uint32
   else
     StoreLogLine(line);
   g_busy = false;
+  LogStorageFailure();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 // Dumps and the log itself.
 constexpr uint8_t MsgDump = 1;                    // flag 0x20: a decimal field dump
+constexpr uint8_t MsgWriteToDiskFails = 6;        // "Write to disk fails", the system's error number
 constexpr uint8_t MsgDiskLoggingFails = 11;       // "Disk-logging fails"
 constexpr uint8_t MsgStorageLoggingEnabled = 12;  // "Storage logging enabeled"
 constexpr uint8_t MsgLoggingDisabled = 13;        // "Logging disabled", the file's last line

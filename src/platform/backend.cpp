@@ -35,14 +35,18 @@ bool PlatformStart(const PlatformOptions* options) {
   if (gWs.started) return false;
   PlatformOptions o = options ? *options : PlatformOptions{};
   WsBackEndKind kind = WsBackEndKind::kHeadless;
+#if !defined(_WIN32)  // Windows has no terminal back-end
   if (o.backEnd == PlatformBackEnd::kTerminal || (o.backEnd == PlatformBackEnd::kAuto && isatty(0)))
     kind = WsBackEndKind::kTerminal;
+#endif
   gWs.output = o.output;
   gWs.errors = o.errors;
   gWs.script = o.script;
   gWs.screenWidth = o.screenWidth > 0 ? o.screenWidth : 1024;
   gWs.screenHeight = o.screenHeight > 0 ? o.screenHeight : 768;
   WsHeadlessReset();
+  // Before the terminal starts, so that ncurses leaves these signals to us.
+  WsInstallEndSignals();
   if (kind == WsBackEndKind::kTerminal && !WsTerminalStart()) {
     std::fprintf(o.errors ? o.errors : stderr, "the terminal cannot be used; input is read as a script\n");
     kind = WsBackEndKind::kHeadless;
@@ -64,6 +68,7 @@ void PlatformShutdown() {
   WsResetQueue();
   WsResetInput();
   WsHeadlessReset();
+  WsRemoveEndSignals();
 }
 
 bool PlatformIsHeadless() {

@@ -23,9 +23,20 @@ bool PlatformStart(const PlatformOptions* options);
 void PlatformShutdown();
 bool PlatformIsHeadless();
 // Puts the terminal back as it was (cursor, screen, modes); safe from a signal handler or a fatal
-// stop, idempotent, a no-op headless. The terminal back-end also does it on SIGINT, SIGTERM, SIGHUP
-// and crash signals by itself.
+// stop, idempotent, a no-op headless. The terminal back-end also does it on crash signals by itself.
 void PlatformRestoreTerminal();
+
+// SIGINT, SIGTERM and SIGHUP, in both back-ends from PlatformStart to PlatformShutdown: the first
+// counts as closing the main window (at the queue's next look, so a running computation sees it at
+// its next poll); a second ends the process at once with the last words below, the terminal
+// restored and exit status 128 + its number. SIGPIPE is ignored meanwhile (a write to a reader
+// that went away fails with EPIPE instead).
+// The first end signal taken since PlatformStart, or 0.
+int PlatformEndSignal();
+// What the handler does at a second signal before the exit; nullptr for nothing. It runs inside
+// the signal handler, so it may only do what is safe there (write(2) of bytes prepared earlier).
+using PlatformLastWords = void (*)();
+void PlatformSetLastWords(PlatformLastWords lastWords);
 // The program's cancellation poll calls this first each time it runs, before it looks at the queue.
 // It only counts down; a script event due at this poll is posted now, so the same poll's look sees it.
 void PlatformNotePoll();

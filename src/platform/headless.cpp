@@ -5,8 +5,14 @@
 // Events for the k-th cancellation poll wait in a list. The program's poll counts down one shared
 // number (gPlatformPollCountdown) that reaches 0 exactly at the poll where the nearest event is due;
 // only then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement.
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +26,7 @@ static int64_t gPlatformPollCountdown = INT64_MAX / 4;
 namespace {
 
 constexpr int64_t kFar = INT64_MAX / 4;
+constexpr uint64_t kMaxPollCount = uint64_t{1} << 50;  // far beyond any run, far below kFar
 
 enum class Kind { kCommand, kKey, kMenu, kClose, kFocus, kResize, kScreen };
 struct Event {
@@ -28,16 +35,28 @@ struct Event {
   std::vector<std::pair<uint32_t, uint32_t>> keys;  // key code, modifiers
   std::string target;
   int32_t width = 0, height = 0;
+  uint64_t position = 0;  // menu
 };
 struct Pending {
   int64_t due;
   Event event;
-  int line;
+  int64_t line;
 };
 
 std::vector<Pending> gPending;
 int64_t gPollBase = 0, gPollSetTo = kFar;
-int gLineNumber = 0;
+int64_t gLineNumber = 0;
+
+// The script is read in bounded memory: a line holds at most kLineCap bytes before its line end; a
+// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our own,
+// filled with read(2) once poll() says the script or the end-signal pipe is ready, so that a signal
+// wakes the wait; a script without a descriptor (a memory stream) is read with fread.
+constexpr size_t kLineCap = 4096;
+char gBuffer[8192];
+size_t gBufferStart = 0, gBufferEnd = 0;
+std::string gPartial;      // the line read so far
+size_t gPartialBytes = 0;  // its length so far, also past the cap
+bool gScriptEnded = false;
 bool gEndOfInput = false;
 bool gMainClosedAtEnd = false;
 std::vector<WsWindow> gDialogsClosedAtEnd;
@@ -49,8 +68,8 @@ FILE* Output() {
   return gWs.output ? gWs.output : stdout;
 }
 
-void Note(int line, const std::string& what) {
-  std::fprintf(Errors(), "script line %d: %s\n", line, what.c_str());
+void Note(int64_t line, const std::string& what) {
+  std::fprintf(Errors(), "script line %lld: %s\n", static_cast<long long>(line), what.c_str());
   std::fflush(Errors());
 }
 
@@ -72,11 +91,17 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool Number(const std::string& s, int64_t* value) {
-  if (s.empty() || s.size() > 12) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  *value = std::strtoll(s.c_str(), nullptr, 10);
+// Decimal digits only (no sign, no blank); a value beyond 64 bits reads as UINT64_MAX, so that
+// every range check below refuses it.
+bool Number(const std::string& s, uint64_t* value) {
+  if (s.empty()) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    v = v > (UINT64_MAX - digit) / 10 ? UINT64_MAX : v * 10 + digit;
+  }
+  *value = v;
   return true;
 }
 
@@ -108,7 +133,7 @@ bool KeyByName(const std::string& word, uint32_t* key, uint32_t* modifiers) {
   for (auto& n : kNames)
     if (name == n.name) return *key = n.key, true;
   if (name.size() >= 2 && name[0] == 'f') {
-    int64_t f;
+    uint64_t f;
     if (Number(name.substr(1), &f) && f >= 1 && f <= 12)
       return *key = kWsKeyF1 + static_cast<uint32_t>(f - 1), true;
   }
@@ -121,7 +146,7 @@ bool KeyByName(const std::string& word, uint32_t* key, uint32_t* modifiers) {
 bool Parse(const std::vector<std::string>& w, size_t from, Event* e, std::string* why) {
   size_t n = w.size() - from;
   const std::string word = Lower(w[from]);
-  int64_t value;
+  uint64_t value;
   if (Number(w[from], &value)) {
     if (n != 1) return *why = "a command number stands alone on its line", false;
     if (value > UINT32_MAX) return *why = "command number too large", false;
@@ -142,7 +167,8 @@ bool Parse(const std::vector<std::string>& w, size_t from, Event* e, std::string
   if (word == "menu") {
     if (n != 2 || !Number(w[from + 1], &value)) return *why = "menu needs one popup position", false;
     e->kind = Kind::kMenu;
-    e->number = static_cast<uint32_t>(value);
+    e->position = value;
+    e->target = w[from + 1];
     return true;
   }
   if (word == "close" || word == "focus") {
@@ -152,7 +178,7 @@ bool Parse(const std::vector<std::string>& w, size_t from, Event* e, std::string
     return true;
   }
   if (word == "resize") {
-    int64_t width, height;
+    uint64_t width, height;
     if (n != 4 || !Number(w[from + 2], &width) || !Number(w[from + 3], &height) || width > 100000 ||
         height > 100000)
       return *why = "resize needs a window name, a width and a height in pixels", false;
@@ -180,7 +206,7 @@ WsWindow Resolve(const std::string& target) {
   return WsFindWindow(target.c_str());
 }
 
-void Execute(const Event& e, int line) {
+void Execute(const Event& e, int64_t line) {
   switch (e.kind) {
     case Kind::kCommand: {
       WsWindow main = WsMainWindow();
@@ -206,11 +232,12 @@ void Execute(const Event& e, int line) {
     case Kind::kMenu: {
       WsWindow main = WsMainWindow();
       WsMenu bar = WsGetMenu(main);
-      if (!bar || static_cast<int>(e.number) >= WsGetMenuEntryCount(bar))
-        return Note(line, "the main window has no popup " + std::to_string(e.number));
+      const int count = bar ? WsGetMenuEntryCount(bar) : -1;
+      if (count < 0 || e.position >= static_cast<uint64_t>(count))
+        return Note(line, "the main window has no popup " + e.target);
       if (WsActiveDialog()) return Note(line, "a dialog is open; the menu is not opened");
       WsCloseMenu();
-      WsOpenPopup(main, static_cast<int>(e.number));
+      WsOpenPopup(main, static_cast<int>(e.position));
       return;
     }
     case Kind::kClose:
@@ -255,7 +282,7 @@ void Rearm() {
   gPlatformPollCountdown = gPollSetTo;
 }
 
-bool ProcessLine(const std::string& raw, int line) {
+bool ProcessLine(const std::string& raw, int64_t line) {
   std::string text = raw;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   std::vector<std::string> w = Words(text);
@@ -263,12 +290,13 @@ bool ProcessLine(const std::string& raw, int line) {
   Event e;
   std::string why;
   if (Lower(w[0]) == "poll") {
-    int64_t k;
+    uint64_t k;
     if (w.size() < 3 || !Number(w[1], &k) || k < 1)
       return Note(line, "poll needs a count of 1 or more and an event"), false;
+    if (k > kMaxPollCount) return Note(line, "poll count " + w[1] + " is too large"), false;
     if (Lower(w[2]) == "poll") return Note(line, "poll cannot hold another poll"), false;
     if (!Parse(w, 2, &e, &why)) return Note(line, why), false;
-    gPending.push_back({PollsDone() + k, e, line});
+    gPending.push_back({PollsDone() + static_cast<int64_t>(k), e, line});
     Rearm();
     return true;
   }
@@ -322,7 +350,7 @@ void PlatformNotePoll() {
   if (--gPlatformPollCountdown == 0) PlatformPollDue();
 }
 
-bool PlatformScriptLine(const char* line, int lineNumber) {
+bool PlatformScriptLine(const char* line, int64_t lineNumber) {
   if (!line) return false;
   return ProcessLine(line, lineNumber);
 }
@@ -333,26 +361,101 @@ void WsHeadlessReset() {
   gPollSetTo = kFar;
   gPlatformPollCountdown = kFar;
   gLineNumber = 0;
+  gBufferStart = gBufferEnd = 0;
+  gPartial.clear();
+  gPartialBytes = 0;
+  gScriptEnded = false;
   gEndOfInput = false;
   gMainClosedAtEnd = false;
   gDialogsClosedAtEnd.clear();
 }
 
+namespace {
+
+enum class Read { kLine, kEnd, kSignal };
+
+// Takes the next whole line into *line (line end removed); *tooLong when it went past the cap
+// (then *line is empty). kSignal: an end signal came while waiting; what was read so far is kept.
+Read NextLine(FILE* script, std::string* line, bool* tooLong) {
+  for (;;) {
+    while (gBufferStart < gBufferEnd) {
+      const char* from = gBuffer + gBufferStart;
+      const size_t left = gBufferEnd - gBufferStart;
+      const char* newline = static_cast<const char*>(std::memchr(from, '\n', left));
+      const size_t take = newline ? static_cast<size_t>(newline - from) : left;
+      if (gPartialBytes + take <= kLineCap) {
+        gPartial.append(from, take);
+      } else if (gPartialBytes <= kLineCap) {
+        // Said at once, so that a line that never ends (/dev/zero) gets its note too.
+        Note(gLineNumber + 1, "longer than 4,096 bytes; skipped");
+      }
+      gPartialBytes += take;
+      gBufferStart += take + (newline ? 1 : 0);
+      if (newline) {
+        *tooLong = gPartialBytes > kLineCap;
+        *line = *tooLong ? std::string() : gPartial;
+        gPartial.clear();
+        gPartialBytes = 0;
+        return Read::kLine;
+      }
+    }
+    if (gScriptEnded) {
+      if (gPartialBytes == 0) return Read::kEnd;
+      // A last line without its line end.
+      *tooLong = gPartialBytes > kLineCap;
+      *line = *tooLong ? std::string() : gPartial;
+      gPartial.clear();
+      gPartialBytes = 0;
+      return Read::kLine;
+    }
+    gBufferStart = gBufferEnd = 0;
+#ifdef _WIN32
+    // No self-pipe here: the console's Ctrl+C closes the main window through the queue. A piece
+    // ends at a line end, so a line is taken as soon as it has come.
+    if (std::fgets(gBuffer, sizeof gBuffer, script)) {
+      gBufferEnd = std::strlen(gBuffer);
+    } else {
+      gScriptEnded = true;
+    }
+    continue;
+#else
+    const int fd = fileno(script);
+    if (fd < 0) {
+      gBufferEnd = std::fread(gBuffer, 1, sizeof gBuffer, script);
+      if (gBufferEnd == 0) gScriptEnded = true;
+      continue;
+    }
+    if (WsEndSignalWaiting()) return Read::kSignal;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {WsEndSignalWakeFd(), POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0 && errno == EINTR) continue;
+    if (WsEndSignalWaiting()) return Read::kSignal;
+    const ssize_t got = read(fd, gBuffer, sizeof gBuffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) {
+      gScriptEnded = true;
+    } else {
+      gBufferEnd = static_cast<size_t>(got);
+    }
+#endif
+  }
+}
+
+}  // namespace
+
 bool WsHeadlessWait() {
   FILE* script = gWs.script ? gWs.script : stdin;
   for (;;) {
     if (gEndOfInput) return EndOfInput();
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t length = getline(&buffer, &capacity, script);
-    if (length < 0) {
-      std::free(buffer);
+    std::string text;
+    bool tooLong = false;
+    const Read got = NextLine(script, &text, &tooLong);
+    if (got == Read::kSignal) return true;  // the queue turns it into closing the main window
+    if (got == Read::kEnd) {
       gEndOfInput = true;
       continue;
     }
-    std::string text(buffer, static_cast<size_t>(length));
-    std::free(buffer);
-    ProcessLine(text, ++gLineNumber);
+    ++gLineNumber;
+    if (!tooLong) ProcessLine(text, gLineNumber);  // a line too long has had its note
     if (SomethingWaits()) return true;
   }
 }

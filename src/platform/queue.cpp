@@ -58,6 +58,7 @@ bool WsGetMessage(WsMessage* message) {
   WsMessage local;
   if (!message) message = &local;
   for (;;) {
+    if (WsEndSignalWaiting()) WsTakeEndSignal();
     if (FrontPosted(message, true)) return true;
     if (gQuitPending) {
       gQuitPending = false;
@@ -78,6 +79,7 @@ bool WsGetMessage(WsMessage* message) {
 
 bool WsPeekMessage(WsMessage* message) {
   if (gWs.backEnd == WsBackEndKind::kTerminal && (++gPeekCount & 15) == 0) WsTerminalCheck();
+  if (WsEndSignalWaiting()) WsTakeEndSignal();
   if (FrontPosted(message, false)) return true;
   if (gQuitPending) {
     if (message) *message = Make(0, kWsQuit, static_cast<uint64_t>(static_cast<int64_t>(gQuitCode)), 0);

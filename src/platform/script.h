@@ -1,6 +1,8 @@
 // The headless back-end's script grammar, internal to the window system (its tests drive it too).
 #pragma once
 
+#include <cstdint>
+
 // The headless script, one event a line, read only while the program waits in WsGetMessage:
 //   113                  choose menu command 113 on the main window's bar: the popup that holds it
 //                        opens (its owner gets kWsMenuOpening), then kWsCommand 113 is posted to the
@@ -16,8 +18,10 @@
 //   poll <k> <event>     deliver the event (any line above) at the k-th cancellation poll from now
 //   # ...                a comment; blank lines are skipped too
 // End of input closes the main window; once nothing is left to come, WsGetMessage returns quit (0).
-// A bad line gets one line "script line N: ..." on the errors and is skipped.
+// A bad line gets one line "script line N: ..." on the errors and is skipped; so does a line of more
+// than 4,096 bytes (before its line end). Numbers are decimal digits only, and one out of its range
+// gets its note. Lines are counted in 64 bits.
 //
 // Processes one headless script line at once, as if read from the script (for tests); line number
 // as used in error messages. Returns false for a bad line (after writing its error).
-bool PlatformScriptLine(const char* line, int lineNumber);
+bool PlatformScriptLine(const char* line, int64_t lineNumber);

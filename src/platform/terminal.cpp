@@ -4,9 +4,10 @@
 // millisecond and redraws the screen at most every 40 ms. A new status text draws the last row at
 // once.
 //
-// The terminal is restored on every way out: PlatformShutdown (normal end), an exit without it
-// (atexit), SIGINT, SIGTERM, SIGHUP and the crash signals (the handler restores and dies of the same
-// signal), and a fatal stop through PlatformRestoreTerminal. The restoring from a signal handler
+// The terminal is restored on every way out: PlatformShutdown (normal end, also after SIGINT,
+// SIGTERM or SIGHUP), an exit without it (atexit), a second such signal (end_signals.cpp), the crash
+// signals (the handler restores and dies of the same signal), and a fatal stop through
+// PlatformRestoreTerminal. The restoring from a signal handler
 // writes precomputed sequences and the saved terminal modes only, both safe there.
 #include <fcntl.h>
 #include <langinfo.h>
@@ -41,7 +42,8 @@ bool gButtonDown = false;
 int64_t gLastCheckNs = 0, gLastRenderNs = 0;
 bool gHangUp = false, gClosedOnHangUp = false;
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGINT, SIGTERM and SIGHUP end the program in order (end_signals.cpp); these only restore.
+constexpr int kCaughtSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0])];
 struct sigaction gPreviousWinch;
 
@@ -348,8 +350,9 @@ void WsTerminalWait() {
   }
   if (ReadInput()) return;
   if (gWs.screenDirty) Render();
-  pollfd fds[2] = {{0, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}};
-  poll(fds, 2, -1);
+  if (WsEndSignalWaiting()) return;
+  pollfd fds[3] = {{0, POLLIN, 0}, {gSignalPipe[0], POLLIN, 0}, {WsEndSignalWakeFd(), POLLIN, 0}};
+  if (poll(fds, 3, -1) < 0) return;  // a signal came: the queue looks at it first
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) gHangUp = true;
   ReadInput();
 }

@@ -197,3 +197,12 @@ void WsTerminalShutdown();
 void WsTerminalDrawStatus();  // draws the status row at once
 bool WsHeadlessWait();
 void WsHeadlessReset();
+
+// The end signals (end_signals.cpp): caught from PlatformStart to PlatformShutdown. The waits that
+// block also poll the wake descriptor; the queue's looks turn a waiting signal into kWsClose to the
+// main window (once).
+void WsInstallEndSignals();
+void WsRemoveEndSignals();
+int WsEndSignalWakeFd();  // -1 when there is none
+bool WsEndSignalWaiting();
+void WsTakeEndSignal();

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "report/report.h"
+#if defined(_WIN32)
+#include "report/posix_win32.h"
+#endif
 
 namespace {
 

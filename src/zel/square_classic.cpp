@@ -67,7 +67,7 @@ inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t coun
   uint64_t prev = *previous, a0, v, lo, h1, zero;
   const uint32_t* aEnd = ap + 2 * count;
   uint32_t* rEnd = rp + 2 * count;
-  long index = -static_cast<long>(count);
+  int64_t index = -static_cast<int64_t>(count);
   uint64_t single = count % 4;
   __asm__ volatile(
       "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF

@@ -83,6 +83,24 @@ TEST(FatalStopDeathTest, RunsCleanupsNewestFirstAndExitsWithThree) {
       "second cleanup\nfirst cleanup\nquadrel: internal error: ring index out of range; the program stops.");
 }
 
+// Memory that the program itself cannot get ends it as a fatal stop does: the cleanups (the log's
+// last line, the terminal) run, one line on standard error, status 3; no abort.
+TEST(FatalStopDeathTest, MemoryThatCannotBeHadStopsWithOneLineAndStatus3) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        AddFatalCleanup([] { std::fputs("cleanup ran\n", stderr); });
+        StopWhenMemoryRunsOut();
+        [[maybe_unused]] void* volatile p = ::operator new (size_t{1} << 62);
+      },
+      ::testing::ExitedWithCode(3),
+      "^cleanup ran\nquadrel: not enough memory for the program itself; it stops.\n$");
+#endif
+}
+
 }  // namespace
 
 // The kernels' choice of adcx/adox/mulx: both extension bits of leaf 7 are needed, and a processor

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,18 +64,22 @@ class LogTest : public ::testing::Test {
     ResetLogForTesting();
     g_now = {2014, 4, 15, 9, 5, 7};
     SetLocalTimeSource(FixedClock);
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previousDirectory_ = cwd;
-    std::string pattern = (std::filesystem::temp_directory_path() / "quadrel-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
+    previousDirectory_ = std::filesystem::current_path().string();
+    // A directory of a new random name (create_directory is false when the name exists).
+    std::random_device random;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+      directory_ =
+          (std::filesystem::temp_directory_path() / ("quadrel-log-" + std::to_string(random()))).string();
+      made = std::filesystem::create_directory(directory_);
+    }
+    ASSERT_TRUE(made);
+    std::filesystem::current_path(directory_);
   }
   void TearDown() override {
     ResetLogForTesting();
     SetLocalTimeSource(nullptr);
-    EXPECT_EQ(chdir(previousDirectory_.c_str()), 0);
+    std::filesystem::current_path(previousDirectory_);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }

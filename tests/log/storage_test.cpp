@@ -1,10 +1,16 @@
 // The memory ring (12,786 slots, wrap, marker record) and the disk log (MMDDhhmm.LOG, new only,
 // written through, Windows-1252 with CR LF), each test in a temporary directory of its own.
+#if !defined(_WIN32)
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "base/disk_file.h"
 #include "base/fatal.h"
 #include "base/page_block.h"
 #include "log_fixture.h"
@@ -161,7 +167,7 @@ TEST_F(LogTest, DiskFileIsWindows1252) {
   ASSERT_EQ(file.size() % 82, 0u);
   for (size_t at = 80; at < file.size(); at += 82) EXPECT_EQ(file.substr(at, 2), "\r\n");
   EXPECT_NE(file.find("Sprache \xE4ndert in Deutsch"), std::string::npos);
-
+#if !defined(_WIN32)  // the C library's converter as a second reader (Windows has no iconv)
   iconv_t convert = iconv_open("UTF-8", "WINDOWS-1252");
   ASSERT_NE(convert, reinterpret_cast<iconv_t>(-1));
   std::string utf8(file.size() * 3, '\0');
@@ -174,6 +180,7 @@ TEST_F(LogTest, DiskFileIsWindows1252) {
   utf8.resize(utf8.size() - outLeft);
   EXPECT_NE(utf8.find("Sprache \xC3\xA4ndert in Deutsch"), std::string::npos);
   EXPECT_NE(utf8.find("Logging geended"), std::string::npos);
+#endif
 }
 
 bool RefuseTheRing(size_t bytes) {
@@ -194,6 +201,7 @@ TEST_F(LogTest, WithoutTheRingLinesGoToTheDiskAloneAndALaterStartRetries) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{Line({{0, T}, {9, "Storage logging enabeled"}})}));
 }
 
+#if !defined(_WIN32)  // Windows does not let a process remove its current directory
 TEST_F(LogTest, DirectoryThatCannotTakeTheFileFailsTheDiskLog) {
   // A current directory that has been removed takes no new file, whatever the user's rights.
   const std::string gone = directory_ + "/gone";
@@ -206,6 +214,7 @@ TEST_F(LogTest, DirectoryThatCannotTakeTheFileFailsTheDiskLog) {
   LogWriter(65, 1);
   EXPECT_EQ(Slot(2), Numbered(1));  // the log goes on in memory
 }
+#endif
 
 TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
   EXPECT_EXIT(
@@ -215,9 +224,99 @@ TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
         FatalStop("test");
       },
       ::testing::ExitedWithCode(3), "internal error: test");
+#if !defined(_WIN32)  // a Windows death test runs in a new process, set up in a directory of its own
   const std::string file = ReadFile("04150905.LOG");
   ASSERT_EQ(file.size(), 4u * 82);
   EXPECT_EQ(file.substr(3 * 82), FileLine(Line({{0, T}, {9, "Logging disabled"}})));
+#endif
+}
+
+// A disk that takes `g_diskRoom` bytes more, then no more: the write that reaches the end is short,
+// the next one fails with "No space left on device".
+size_t g_diskRoom = 0;
+ptrdiff_t FullingDisk(int file, const void* bytes, size_t count) {
+  if (g_diskRoom == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const size_t taken = std::min(count, g_diskRoom);
+  g_diskRoom -= taken;
+  return write(file, bytes, taken);
+}
+
+// A line is on disk whole or not at all; once the disk log fails it is closed, the ring goes on and
+// says so once, and "Log on disk" may open a new file.
+TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
+  const std::string writeFails = Line({{0, T}, {9, "Write to disk fails"}, {74, "28"}});
+  struct Case {
+    size_t room;        // bytes the disk takes
+    size_t wholeLines;  // lines the file keeps
+  };
+  // Room for part of the ring's copy, for part of a later line, and for exactly three lines.
+  for (const Case c : {Case{50, 0}, Case{3 * 82 + 50, 3}, Case{3 * 82, 3}}) {
+    SCOPED_TRACE(c.room);
+    ResetLogForTesting();
+    std::filesystem::remove("04150905.LOG");
+    g_diskRoom = c.room;
+    SetDiskFileWriteCall(FullingDisk);
+    StartBoth();
+    for (uint32_t i = 1; i <= 4; ++i) LogWriter(65, i);
+    SetDiskFileWriteCall(nullptr);
+
+    const std::string file = ReadFile("04150905.LOG");
+    ASSERT_EQ(file.size(), c.wholeLines * 82);
+    const std::vector<std::string> ring = Lines();
+    for (size_t i = 0; i < c.wholeLines; ++i) EXPECT_EQ(file.substr(82 * i, 82), FileLine(ring[i]));
+    EXPECT_FALSE(DiskLogOpen());
+    EXPECT_EQ(std::count(ring.begin(), ring.end(), writeFails), 1);
+    EXPECT_EQ(ring.back(), Numbered(4));  // every line is in the ring
+    DiskLogFailure failure{};
+    ASSERT_TRUE(DiskLogFailed(&failure));
+    EXPECT_STREQ(failure.fileName, "04150905.LOG");
+    EXPECT_EQ(failure.error, ENOSPC);
+    EndLogging();  // no last line goes to a file that failed
+    EXPECT_EQ(ReadFile("04150905.LOG").size(), c.wholeLines * 82);
+  }
+  // "Log on disk" a minute later opens a new file with the ring's lines.
+  ResetLogForTesting();
+  std::filesystem::remove("04150905.LOG");
+  g_diskRoom = 82;
+  SetDiskFileWriteCall(FullingDisk);
+  StartBoth();
+  SetDiskFileWriteCall(nullptr);
+  g_now.minute = 6;
+  RequestDiskLogging();
+  StartLogging();
+  EXPECT_TRUE(DiskLogOpen());
+  EXPECT_EQ(ReadFile("04150906.LOG").size(), 4u * 82);  // 12, 14, 6, 14
+}
+
+// A line whose write comes back short (half of it), with a signal before the rest goes out.
+ptrdiff_t WriteWithASignalInTheMiddle(int file, const void* bytes, size_t count) {
+  static bool half = false;
+  half = !half;
+  if (!half) WriteLastLogLineAtOnce();
+  return write(file, bytes, half ? count / 2 : count);
+}
+
+// The last line for a second end signal is ready in advance: the language of the newest line, its
+// time; it is not written into a line that is half-written, nor without a disk log.
+TEST_F(LogTest, TheLastLineForASecondSignalIsReadyInTheCurrentLanguage) {
+  StartBoth();
+  CurrentLanguage = LanguageGerman;
+  g_now.second = 42;
+  LogWriter(65, 1);
+  SetDiskFileWriteCall(WriteWithASignalInTheMiddle);
+  LogWriter(65, 2);
+  SetDiskFileWriteCall(nullptr);
+  WriteLastLogLineAtOnce();
+  const std::string file = ReadFile("04150905.LOG");
+  ASSERT_EQ(file.size(), 5u * 82);
+  EXPECT_EQ(file.substr(4 * 82), FileLine(Line({{0, "09:05:42"}, {9, "Logging geended"}})));
+  ResetLogForTesting();
+  RequestMemoryLogging();
+  StartLogging();
+  WriteLastLogLineAtOnce();  // no disk log: nothing, and no fault
 }
 
 }  // namespace

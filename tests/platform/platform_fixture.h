@@ -147,9 +147,13 @@ class PlatformTest : public ::testing::Test {
   // Starts headless on a screen of width x height pixels, with this script on "standard input".
   void Start(const std::string& script, int width = 1024, int height = 768) {
     script_ = script.empty() ? "\n" : script;  // a blank line is skipped like no input at all
-    scriptFile_ = fmemopen(script_.data(), script_.size(), "r");
-    errorsFile_ = open_memstream(&errorsBuffer_, &errorsSize_);
-    outputFile_ = open_memstream(&outputBuffer_, &outputSize_);
+    // Temporary files rather than memory streams, which Windows does not have.
+    scriptFile_ = std::tmpfile();
+    errorsFile_ = std::tmpfile();
+    outputFile_ = std::tmpfile();
+    ASSERT_TRUE(scriptFile_ && errorsFile_ && outputFile_);
+    std::fwrite(script_.data(), 1, script_.size(), scriptFile_);
+    std::rewind(scriptFile_);
     PlatformOptions o;
     o.backEnd = PlatformBackEnd::kHeadless;
     o.screenWidth = width;
@@ -188,14 +192,19 @@ class PlatformTest : public ::testing::Test {
     }
     return static_cast<int>(m.first);
   }
-  std::string Errors() {
-    fflush(errorsFile_);
-    return std::string(errorsBuffer_, errorsSize_);
+  // Everything written to the file so far; writing goes on at its end.
+  static std::string Written(FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fseek(file, 0, SEEK_END);
+    return text;
   }
-  std::string Output() {
-    fflush(outputFile_);
-    return std::string(outputBuffer_, outputSize_);
-  }
+  std::string Errors() { return Written(errorsFile_); }
+  std::string Output() { return Written(outputFile_); }
   std::vector<uint32_t> MessagesOf(WsWindow w) {
     std::vector<uint32_t> out;
     for (auto& s : gSeen)
@@ -207,18 +216,12 @@ class PlatformTest : public ::testing::Test {
     fclose(scriptFile_);
     fclose(errorsFile_);
     fclose(outputFile_);
-    free(errorsBuffer_);
-    free(outputBuffer_);
   }
 
   std::string script_;
   FILE* scriptFile_ = nullptr;
   FILE* errorsFile_ = nullptr;
   FILE* outputFile_ = nullptr;
-  char* errorsBuffer_ = nullptr;
-  size_t errorsSize_ = 0;
-  char* outputBuffer_ = nullptr;
-  size_t outputSize_ = 0;
 };
 
 }  // namespace ptest

@@ -119,5 +119,58 @@ TEST_F(Script, AGrayedEntryIsNotChosenAndTheScriptGoesOn) {
   EXPECT_EQ(Errors(), "script line 1: menu entry 22 is grayed; not chosen\n");
 }
 
+// Numbers are decimal digits and nothing else, and a value out of its range gets its note: none
+// wraps round to a value that would do something.
+TEST_F(Script, NumbersOutOfRangeGetOneNoteEach) {
+  struct Case {
+    const char* line;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"menu 4294967296", "the main window has no popup 4294967296"},
+      {"menu 4294967295", "the main window has no popup 4294967295"},
+      {"menu 2147483648", "the main window has no popup 2147483648"},
+      {"menu 99999999999999999999999", "the main window has no popup 99999999999999999999999"},
+      {"menu -1", "menu needs one popup position"},
+      {"menu 0x1", "menu needs one popup position"},
+      {"4294967296", "command number too large"},
+      {"99999999999999999999999", "command number too large"},
+      {"poll 99999999999999999999 31", "poll count 99999999999999999999 is too large"},
+      {"poll 18446744073709551615 31", "poll count 18446744073709551615 is too large"},
+      {"resize main 18446744073709551617 100", "resize needs a window name, a width and a height in pixels"},
+      {"key f18446744073709551617", "unknown key name 'f18446744073709551617'"},
+  };
+  std::string script, expected;
+  int line = 0;
+  for (const Case& c : cases) {
+    script += std::string(c.line) + "\n";
+    expected += "script line " + std::to_string(++line) + ": " + c.note + "\n";
+  }
+  Start(script + "31\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(Errors(), expected);
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsClose, 0}}));
+}
+
+// A line may hold 4,096 bytes before its line end; a longer one is skipped with one note, the lines
+// after it are read as usual, and the count of lines goes on past 2^31.
+TEST_F(Script, ALineLongerThan4096BytesIsSkippedWithOneNote) {
+  const std::string fits = "31" + std::string(4094, ' ');
+  const std::string over = "32" + std::string(4095, ' ');
+  Start(fits + "\n" + over + "\n" + std::string(100000, 'x') + "\n31\n" + std::string(5000, 'y'));
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(Errors(),
+            "script line 2: longer than 4,096 bytes; skipped\n"
+            "script line 3: longer than 4,096 bytes; skipped\n"
+            "script line 5: longer than 4,096 bytes; skipped\n");
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
+  EXPECT_FALSE(PlatformScriptLine("frobnicate", int64_t{3000000000}));
+  EXPECT_NE(Errors().find("script line 3000000000: unknown event word 'frobnicate'"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ptest

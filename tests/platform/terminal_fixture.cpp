@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
     WsTranslateMessage(&m);
     WsDispatchMessage(&m);
   }
+  // A signal that ended the run (as closing the main window) gives 128 + its number, as the program does.
+  const int endSignal = PlatformEndSignal();
   PlatformShutdown();
-  return static_cast<int>(m.first);
+  return endSignal ? 128 + endSignal : static_cast<int>(m.first);
 }

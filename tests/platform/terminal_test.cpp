@@ -164,9 +164,10 @@ TEST_F(Tmux, KeysDriveMenusViewerAndDialogAndSigtermRestoresTheTerminal) {
   EXPECT_NE(Screen().find(" File  Help"), std::string::npos) << Screen();
   Keys("Escape");
 
+  // SIGTERM closes the main window: the fixture's loop ends and it gives 128 + 15.
   kill(pid_, SIGTERM);
   ExpectRestored();
-  EXPECT_NE(Screen().find("fixture-ended-143"), std::string::npos) << "the fixture died of SIGTERM\n"
+  EXPECT_NE(Screen().find("fixture-ended-143"), std::string::npos) << "the fixture ended on SIGTERM\n"
                                                                    << Screen();
 }
 

@@ -146,7 +146,7 @@ TEST_F(CommandLoopTest, RefusedWorkStorageEndsTheProgramAfterMessage81) {
             "09:05:" + file.substr(file.size() - 76, 3) + "Logging disabled");
 }
 
-TEST_F(CommandLoopTest, WithoutTheMemoryLogEveryLineStillReachesTheFile) {
+TEST_F(CommandLoopTest, WithoutTheMemoryLogEveryLineStillReachesTheFileAndTheEcho) {
   SetPageBlockRefusalHook([](size_t) { return true; });
   const ProgramRun run = Run("117\n130\n");
   EXPECT_EQ(run.exitCode, 0);
@@ -157,6 +157,10 @@ TEST_F(CommandLoopTest, WithoutTheMemoryLogEveryLineStillReachesTheFile) {
   EXPECT_NE(file.find("Calculation cancelled"), std::string::npos);
   EXPECT_NE(file.find("Wijzig taal in Nederlands"), std::string::npos);
   EXPECT_EQ(file.substr(file.size() - 82 + 9, 17), "Logging beeindigd");
+  // The headless echo does not read the ring: it has every line of the file.
+  ASSERT_EQ(run.log.size(), file.size() / 82);
+  EXPECT_EQ(run.log.front().substr(9), "Disk logging enabeled");
+  EXPECT_EQ(run.log.back().substr(9), "Logging beeindigd");
 }
 
 TEST_F(CommandLoopTest, LogOnDiskWhileIdleChecksAndGraysItAndChangesNothingElse) {

@@ -1,7 +1,9 @@
 // The program binary itself, started as a user starts it: with a script on a pipe (the headless
 // back-end), and in a real terminal under tmux. Each test works in a temporary directory of its own,
 // where the program writes its log file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,12 +81,14 @@ class ProgramBinaryTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in `cwd` with `script` on a pipe; returns its exit code.
-  int RunScript(const std::string& script, const fs::path& cwd) {
+  // Runs the program in `cwd` with `script` on standard input; returns its exit code (-1 when it
+  // died of a signal). `redirections` replaces the usual ones of standard output and error.
+  int RunScript(const std::string& script, const fs::path& cwd, const std::string& redirections = "") {
     std::ofstream(dir_ / "script") << script;
-    const std::string command = "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" +
-                                (dir_ / "script").string() + "' > '" + (dir_ / "out").string() + "' 2> '" +
-                                (dir_ / "err").string() + "'";
+    const std::string command =
+        "cd '" + cwd.string() + "' && '" QUADREL_BINARY "' < '" + (dir_ / "script").string() + "' " +
+        (redirections.empty() ? "> '" + (dir_ / "out").string() + "' 2> '" + (dir_ / "err").string() + "'"
+                              : redirections);
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -118,10 +122,289 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   EXPECT_NE(ReadText(dir_ / "err").find("the log file could not be created"), std::string::npos);
 }
 
+// Whether bytes are whole log lines only: 82 bytes each, the time in front, CR LF at the end.
+::testing::AssertionResult WholeLogLines(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() % 82 != 0)
+    return ::testing::AssertionFailure() << bytes.size() << " bytes, not a whole number of lines";
+  for (size_t at = 0; at < bytes.size(); at += 82) {
+    if (bytes[at + 2] != ':' || bytes[at + 5] != ':' || bytes.compare(at + 80, 2, "\r\n") != 0)
+      return ::testing::AssertionFailure() << "line " << at / 82 << " is torn: " << bytes.substr(at, 82);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Started with standard descriptors closed, the program must not take one of their numbers for the
+// log file: neither the echo nor a script note may land in it.
+TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
+  const std::string err = "2> '" + (dir_ / "err").string() + "'";
+  const std::string out = "> '" + (dir_ / "out").string() + "'";
+  for (const std::string& redirections : std::vector<std::string>{">&- " + err, out + " 2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(redirections);
+    fs::remove_all(dir_ / "run");
+    fs::create_directories(dir_ / "run");
+    EXPECT_EQ(RunScript("frobnicate\n117\n", dir_ / "run", redirections), 0);
+    const std::string log = ReadText(OnlyLogFile(dir_ / "run"));
+    EXPECT_TRUE(WholeLogLines(log));
+    EXPECT_EQ(log.find("script line"), std::string::npos);
+    EXPECT_NE(log.find("Calculation cancelled"), std::string::npos);
+  }
+}
+
+// A file system that fills up, made with a file size limit of 32 KiB (the limit's signal ignored,
+// so that the write is cut short as on a full disk): the log file keeps whole lines only, and the
+// program says at its end which file failed and why.
+TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
+  std::ofstream(dir_ / "script") << "114\n";
+  const std::string command = "cd '" + dir_.string() +
+                              "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                              "' < script > /dev/null 2> err";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const fs::path log = OnlyLogFile(dir_);
+  const std::string bytes = ReadText(log);
+  EXPECT_TRUE(WholeLogLines(bytes));
+  EXPECT_EQ(bytes.size(), 32768 / 82 * 82);
+  const std::string err = ReadText(dir_ / "err");
+  EXPECT_NE(err.find("writing the log file " + log.filename().string() + " failed (File too large)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("could not be created"), std::string::npos) << err;
+
+  // The note after the run goes to a reader that went away: no death by SIGPIPE at the very end.
+  fs::remove(log);
+  const std::string piped = "cd '" + dir_.string() +
+                            "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                            "' < script 2>&1 | head -1 > /dev/null; exit \\${PIPESTATUS[0]}";
+  const int pipedStatus = std::system(("bash -c \"" + piped + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(pipedStatus));
+  EXPECT_EQ(WEXITSTATUS(pipedStatus), 0);
+}
+
+// The program started in the test directory with its script on a pipe that stays open until
+// CloseScript (or with the file `input` as its standard input), standard output and error to
+// files; its lines can be watched while it runs.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& dir, const char* input = nullptr) : dir_(dir) {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(input ? open(input, O_RDONLY) : in[0], 0);
+      const int out = open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      close(in[0]);
+      close(in[1]);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execl(QUADREL_BINARY, QUADREL_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    script_ = in[1];
+  }
+  ~RunningProgram() {
+    CloseScript();
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Send(const std::string& lines) {
+    EXPECT_EQ(write(script_, lines.data(), lines.size()), ssize_t(lines.size()));
+  }
+  void CloseScript() {
+    if (script_ >= 0) close(script_), script_ = -1;
+  }
+  // Waits up to `seconds` for `text` in the echoed log.
+  bool WaitFor(const std::string& text, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (ReadText(dir_ / "out").find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+  // The peak resident memory so far, in KiB.
+  long PeakKiB() const {
+    const std::string status = ReadText("/proc/" + std::to_string(pid_) + "/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+  }
+  std::string Errors() const { return ReadText(dir_ / "err"); }
+  // The exit status (-1 - n after death by signal n), waiting up to 20 s.
+  int Status() {
+    for (int i = 0; i < 4000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1 - WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1000;
+  }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int script_ = -1;
+  bool reaped_ = false;
+};
+
+std::string Text(const std::string& line) {
+  return line.size() > 9 ? line.substr(9) : std::string();
+}
+bool IsSeparator(const std::string& line) {
+  return line.find("----------") != std::string::npos;
+}
+
+// SIGTERM and SIGINT count as closing the main window: the running action ends at its next poll
+// with its closing separator, the log closes with its last line, and the status is 128 + n. The same
+// while the program waits for its next script line.
+TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128PlusItsNumber) {
+  struct Case {
+    int signal;
+    bool duringAction;
+  };
+  for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}, Case{SIGTERM, false}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 4" : " while waiting"));
+    const fs::path run = dir_ / std::to_string(c.signal + 100 * c.duringAction);
+    fs::create_directories(run);
+    RunningProgram program(run);
+    if (c.duringAction) {
+      program.Send("114\n");
+      ASSERT_TRUE(program.WaitFor("Action 4:"));
+    } else {
+      program.Send("117\n");
+      ASSERT_TRUE(program.WaitFor("Calculation cancelled"));
+    }
+    program.Signal(c.signal);
+    EXPECT_EQ(program.Status(), 128 + c.signal);
+    const std::string bytes = ReadText(OnlyLogFile(run));
+    EXPECT_TRUE(WholeLogLines(bytes));
+    const std::vector<std::string> file = LogFileLines(bytes);
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(Text(file.back()), "Logging disabled");
+    if (c.duringAction) {
+      EXPECT_TRUE(IsSeparator(file[file.size() - 2])) << file[file.size() - 2];
+    }
+    EXPECT_EQ(Lines(ReadText(run / "out")), file);
+  }
+}
+
+// Under little memory (a limit on the address space) the program either runs, with every log line
+// echoed even when the memory log cannot be had, or stops with one line and status 3: it never
+// aborts or crashes. (Below some 7.5 MiB the system cannot even load the program: status 127 from
+// the loader, before any of it runs.)
+TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer cannot start in so small an address space";
+#endif
+  std::ofstream(dir_ / "script") << "117\n";
+  int ran = 0;
+  // Dense where this machine's loader, the libraries' start and the memory log meet.
+  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    const fs::path run = dir_ / std::to_string(kib);
+    fs::create_directories(run);
+    const std::string command = "cd '" + run.string() + "' && ulimit -v " + std::to_string(kib) +
+                                " && '" QUADREL_BINARY "' < ../script > out 2> err";
+    const int status = std::system(("bash -c \"" + command + "\"").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    const std::string err = ReadText(run / "err");
+    if (code == 127) continue;
+    if (code == 3) {
+      EXPECT_EQ(err, "quadrel: not enough memory for the program itself; it stops.\n");
+      continue;
+    }
+    ASSERT_EQ(code, 0) << err;
+    ++ran;
+    const std::vector<std::string> out = Lines(ReadText(run / "out"));
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out.back().find("Logging disabled"), std::string::npos) << out.back();
+    bool cancelled = false;
+    for (const std::string& line : out) cancelled |= line.find("Calculation cancelled") != std::string::npos;
+    EXPECT_TRUE(cancelled);
+  }
+  EXPECT_GT(ran, 0);
+}
+
+// A script line that never ends (/dev/zero) is read in bounded memory and gets its note at once;
+// the program still answers a signal.
+TEST_F(ProgramBinaryTest, AnEndlessScriptLineIsReadInBoundedMemory) {
+  RunningProgram program(dir_, "/dev/zero");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (program.Errors().empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(program.Errors(), "script line 1: longer than 4,096 bytes; skipped\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // gigabytes of zeros meanwhile
+  const long peak = program.PeakKiB();
+  EXPECT_GT(peak, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(peak, 256 * 1024);  // the sanitizer's own memory on top
+#else
+  EXPECT_LT(peak, 64 * 1024);
+#endif
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Status(), 128 + SIGTERM);
+  EXPECT_EQ(Text(LogFileLines(ReadText(OnlyLogFile(dir_))).back()), "Logging disabled");
+}
+
+// A second signal ends the program at once: the handler writes the prepared last line itself, and
+// nothing else comes (an action ended by the first would still write its closing separator). Both
+// signals wait while the program is stopped, so that the second is taken before the program could
+// act on the first.
+TEST_F(ProgramBinaryTest, ASecondSignalEndsAtOnceWithTheLastLineWritten) {
+  RunningProgram program(dir_);
+  program.Send("113\n");
+  ASSERT_TRUE(program.WaitFor("ClassicCycles"));
+  program.Signal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const size_t linesWhenStopped = LogFileLines(ReadText(OnlyLogFile(dir_))).size();
+  program.Signal(SIGTERM);
+  program.Signal(SIGINT);
+  program.Signal(SIGCONT);
+  const int status = program.Status();
+  EXPECT_TRUE(status == 128 + SIGTERM || status == 128 + SIGINT) << status;
+  const std::string bytes = ReadText(OnlyLogFile(dir_));
+  EXPECT_TRUE(WholeLogLines(bytes));
+  const std::vector<std::string> file = LogFileLines(bytes);
+  ASSERT_EQ(file.size(), linesWhenStopped + 1);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_EQ(file.back().substr(0, 8), file[file.size() - 2].substr(0, 8)) << "the time of the line before";
+}
+
+// A reader that stops early (`| head -1`) does not end the program: the echo stops, the log file is
+// complete.
+TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
+  std::ofstream(dir_ / "script") << "114\n";
+  const std::string command = "cd '" + dir_.string() +
+                              "' && '" QUADREL_BINARY
+                              "' < script 2> err | head -1 > out; exit \\${PIPESTATUS[0]}";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadText(dir_ / "out").find("Storage logging enabeled"), std::string::npos);
+  const std::string bytes = ReadText(OnlyLogFile(dir_));
+  EXPECT_TRUE(WholeLogLines(bytes));
+  const std::vector<std::string> file = LogFileLines(bytes);
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_TRUE(IsSeparator(file[file.size() - 2]));  // action 4 ran to its end
+  EXPECT_EQ(ReadText(dir_ / "err"), "");
+}
+
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
-  TerminalSession(const fs::path& dir) : socket_("quadrel_test_" + std::to_string(getpid())) {
+  // `tag` tells apart the sessions that one test starts one after another (each its own server).
+  TerminalSession(const fs::path& dir, const std::string& tag = "")
+      : socket_("quadrel_test_" + std::to_string(getpid()) + tag) {
     Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() +
          "' \"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"");
   }
@@ -243,6 +526,60 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheMenusViewersAndExitWork) {
   const size_t action3 = all.find("Action 3:");
   EXPECT_LT(action3, all.find("Wijzig taal in Nederlands"));
   EXPECT_EQ(all.find("Calculation cancelled"), std::string::npos);
+}
+
+// In a real terminal, Ctrl+C (SIGINT) and SIGTERM during an action close the program as its main
+// window's close would: the log ends with "Logging disabled", the terminal is restored and the
+// status is 130 or 143. Action 3, since action 4 is over before keys sent through tmux land.
+TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  for (const bool ctrlC : {true, false}) {
+    SCOPED_TRACE(ctrlC ? "Ctrl+C" : "SIGTERM");
+    const fs::path run = dir_ / (ctrlC ? "int" : "term");
+    fs::create_directories(run);
+    TerminalSession tmux(run, ctrlC ? "_int" : "_term");
+    ASSERT_TRUE(tmux.WaitFor("Date", 20)) << tmux.Screen();
+    tmux.Keys("F10 Down Down Enter");
+    ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+    if (ctrlC) {
+      tmux.Keys("C-c");
+    } else {
+      const pid_t pid = tmux.ProgramPid();
+      ASSERT_GT(pid, 0);
+      kill(pid, SIGTERM);
+    }
+    ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find(ctrlC ? "QUADREL-ENDED 130" : "QUADREL-ENDED 143"), std::string::npos)
+        << tmux.Screen();
+    EXPECT_EQ(tmux.Output("display-message -p -t q '#{alternate_on}'"), "0\n");
+    const std::string bytes = ReadText(OnlyLogFile(run));
+    EXPECT_TRUE(WholeLogLines(bytes));
+    const std::vector<std::string> file = LogFileLines(bytes);
+    ASSERT_GE(file.size(), 3u);
+    EXPECT_EQ(Text(file.back()), "Logging disabled");
+    EXPECT_TRUE(IsSeparator(file[file.size() - 2]));
+  }
+}
+
+// The terminal window closed (the tmux session killed: SIGHUP) during an action: the program still
+// closes its log as after a normal end.
+TEST_F(ProgramBinaryTest, InARealTerminalClosingTheTerminalClosesTheLog) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_);
+  ASSERT_TRUE(tmux.WaitFor("Date")) << tmux.Screen();
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+  tmux.Output("kill-session -t q");
+  std::vector<std::string> file;
+  for (int i = 0; i < 200; ++i) {
+    file = LogFileLines(ReadText(OnlyLogFile(dir_)));
+    if (!file.empty() && Text(file.back()) == "Logging disabled") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(Text(file.back()), "Logging disabled");
+  EXPECT_TRUE(IsSeparator(file[file.size() - 2]));
+  EXPECT_TRUE(WholeLogLines(ReadText(OnlyLogFile(dir_))));
 }
 
 // The screen's last row, the status line.

@@ -229,7 +229,9 @@ void EchoNewestLine() {
   const uint8_t* area = MemoryLogArea();
   const uint32_t count = MemoryLogLineCount();
   if (area && count)
-    std::fprintf(stderr, "log: %.80s\n", reinterpret_cast<const char*>(area) + 82 * (count - 1));
+    // One line of standard error for all of them: the death-test pattern's ".*" then spans them
+    // under both GoogleTest's POSIX and its own simple regular expressions (Windows).
+    std::fprintf(stderr, "log: %.80s | ", reinterpret_cast<const char*>(area) + 82 * (count - 1));
 }
 
 TEST(ElementFlagsDeathTest, ShiftOutOfRangeStopsTheProgram) {

@@ -1,4 +1,4 @@
-// The main window's log tail and the echo of stored lines.
+// The main window's log tail.
 //
 // The tail shows the newest 35 lines of the memory ring, the newest at y = 672 and the others above
 // it up to y = 128, walking back through the slots from the write offset. Before the ring has
@@ -13,9 +13,6 @@ namespace {
 constexpr int kTailRows = 35;
 constexpr int kTailChars = 80;
 constexpr int32_t kSlots = static_cast<int32_t>(MemoryLogSlots);
-
-uint32_t g_echoOffset = 0;  // write offset up to which the lines have been echoed
-bool g_echoArea = false;    // whether g_echoOffset belongs to the area now held
 
 }  // namespace
 
@@ -42,36 +39,4 @@ void RedrawLogTail() {
     }
   }
   WsReleaseDc(main, dc);
-}
-
-void EchoNewLogLines(FILE* out) {
-  const uint8_t* area = MemoryLogArea();
-  if (!area) {
-    g_echoArea = false;
-    return;
-  }
-  if (!g_echoArea) {
-    // A ring obtained anew starts empty.
-    g_echoArea = true;
-    g_echoOffset = 0;
-  }
-  const uint32_t end = MemoryLogWriteOffset();
-  if (!MemoryLogWrapped() && end < g_echoOffset) g_echoOffset = 0;  // a new ring since the last call
-  char utf8[3 * kTailChars];
-  while (g_echoOffset != end) {
-    const char* line = reinterpret_cast<const char*>(area + g_echoOffset);
-    int length = kTailChars;
-    while (length > 0 && line[length - 1] == ' ') --length;
-    const size_t bytes = WsToUtf8(line, static_cast<size_t>(length), utf8);
-    std::fwrite(utf8, 1, bytes, out);
-    std::fputc('\n', out);
-    g_echoOffset += LogLineBytes;
-    if (g_echoOffset >= MemoryLogWrapLimit) g_echoOffset = 0;
-  }
-  std::fflush(out);
-}
-
-void ResetLogEchoForTesting() {
-  g_echoOffset = 0;
-  g_echoArea = false;
 }

@@ -154,8 +154,6 @@ int64_t ViewerProc(uint32_t viewer, WsWindow window, uint32_t message, uint64_t 
 
 }  // namespace
 
-void ResetLogEchoForTesting();
-
 uint32_t ScrollCodeOfKey(uint64_t key) {
   switch (key) {
     case kWsKeyArrowUp:
@@ -190,5 +188,4 @@ void ResetViewersForTesting() {
   ViewerOpenFlags = 0;
   HelpLineCount[0] = HelpLineCount[1] = HelpTextLines;
   for (ViewerState& v : g_viewers) v = ViewerState{};
-  ResetLogEchoForTesting();
 }

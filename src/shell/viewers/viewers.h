@@ -37,10 +37,6 @@ int64_t ProgramHelpProc(WsWindow window, uint32_t message, uint64_t first, int64
 // up to y = 128, at x = 10.
 void RedrawLogTail();
 
-// Writes the lines stored in the memory log since the last call to out as UTF-8, trailing blanks
-// removed, one line each: a scripted run can be followed and piped.
-void EchoNewLogLines(FILE* out);
-
 // The help texts: 37 lines of 57 Windows-1252 characters, no line ends. help is 0 for the algorithm
 // help, 1 for the program help; language 130 Dutch, 132 German, anything else English.
 constexpr int HelpTextLines = 37;
