@@ -17,7 +17,7 @@ void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, u
 void KaratsubaMulCore(uint32_t* a, uint32_t* b, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarkerA,
                       uint32_t topMarkerB);
 
-// The square core's levels of 4 to 32 limbs run as mulx/adcx/adox code where the processor has those
+// The levels of 4 to 32 limbs of both cores run as mulx/adcx/adox code where the processor has those
 // instructions. Test seam: false sends them down the portable C++ path; true restores the processor's
 // choice.
 void KaratsubaSetAdxLevels(bool use);

@@ -54,7 +54,7 @@ std::string MulCoreMismatch(const uint32_t* x, const uint32_t* y, uint32_t n, ui
   return BlockMismatch(r.p, 2 * n, v.v);
 }
 
-// Both paths of the square core's levels of 4 to 32 limbs: mulx/adcx/adox (where the processor has
+// Both paths of the cores' levels of 4 to 32 limbs: mulx/adcx/adox (where the processor has
 // them) and the portable C++ one; the processor's choice is restored afterwards.
 struct LevelPathFixture : ::testing::TestWithParam<bool> {
   void SetUp() override { KaratsubaSetAdxLevels(GetParam()); }
