@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+// g++ 12 warns of a maybe-uninitialized std::function inside its own <regex> at -O2 (a false alarm
+// in the library's header, not in this file).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "report/report.h"
 #include "report/report_fixture.h"
