@@ -9,8 +9,9 @@
 //
 // Work area of one level, from W: W[0, h) the a-sum, W[h, 2h) the b-sum, W[2h, 4h) their product,
 // W + 4h the work of all three recursive products. That bounds the work at 4n − 16 limbs for n ≥ 8
-// and none at n = 4; the levels of 32 limbs and below hold their sums and products in registers and
-// take no work area, so the real need is lower.
+// and none at n = 4; the levels of 32 limbs and below hold their sums and products in registers (where
+// the processor has mulx, adcx and adox: in those kernels' stack area of 56 words,
+// karatsuba_levels_adx.h) and take no work area, so the real need is lower.
 //
 // At n > 4 a block pair in which a starts strictly beyond its marker, or b beyond its own, is a zero
 // product and writes nothing (the caller's product block is zero then; inside a register level such a
@@ -21,6 +22,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
+#include "zel/karatsuba_levels_adx.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
 #include "zel/zel_cores.h"
@@ -109,9 +111,34 @@ template <int K>
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
+#if defined(QUADREL_KARATSUBA_ADX)
+// The block pair on mulx/adcx/adox, its stack area in place of the registers.
+template <int K>
+[[gnu::always_inline]] inline void MulLevelAdx(const uint32_t* a, const uint32_t* b, uint32_t* r) {
+  alignas(64) kwadx::Bytes s[8 * kwadx::MulStackWords(K) + 8];
+  kwadx::MulLevel<K>(reinterpret_cast<const kwadx::Bytes*>(a), reinterpret_cast<const kwadx::Bytes*>(b),
+                     reinterpret_cast<kwadx::Bytes*>(r), s);
+}
+#endif
+
 // pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
 [[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t n, uint32_t pos,
                                 uint32_t markerA, uint32_t markerB) {
+#if defined(QUADREL_KARATSUBA_ADX)
+  // a pair of blocks in which no 4-limb part starts beyond its marker
+  if (kwadx::g_levels && uint64_t{pos} + n - 4 <= (markerA < markerB ? markerA : markerB)) {
+    switch (n) {
+      case 4:
+        return MulLevelAdx<2>(a, b, r);
+      case 8:
+        return MulLevelAdx<4>(a, b, r);
+      case 16:
+        return MulLevelAdx<8>(a, b, r);
+      default:
+        return MulLevelAdx<16>(a, b, r);
+    }
+  }
+#endif
   switch (n) {
     case 4:
       MulLevelInRegisters<2>(a, b, r, pos, markerA, markerB);

@@ -9,7 +9,8 @@
 // Work area of one level, from W: W[0, h) the half sum, W[h, 3h) its square, W + 3h the work of the
 // halves and of the sum square when c = 0, W + 4h the work of the sum square when c = 1. That bounds
 // the work at 4n − 20 limbs for n ≥ 8 and none at n = 4; the levels of 32 limbs and below hold their
-// sums and squares in registers and take no work area, so the real need is lower.
+// sums and squares in registers (where the processor has mulx, adcx and adox: in those kernels' stack
+// area of 42 words, karatsuba_levels_adx.h) and take no work area, so the real need is lower.
 //
 // Blocks whose first limb lies strictly beyond the top marker are zero: at 4 limbs their 8 product
 // limbs are written as 0, above that nothing is written (the caller's product block is zero then;
@@ -21,6 +22,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
+#include "zel/karatsuba_levels_adx.h"
 #include "zel/karatsuba_words.h"
 #include "zel/limb_passes.h"
 #include "zel/zel_cores.h"
@@ -111,9 +113,33 @@ template <int K>
   for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
 }
 
+#if defined(QUADREL_KARATSUBA_ADX)
+// The block on mulx/adcx/adox, its stack area in place of the registers.
+template <int K>
+[[gnu::always_inline]] inline void SquareLevelAdx(const uint32_t* a, uint32_t* r) {
+  alignas(64) kwadx::Bytes s[8 * kwadx::SquareStackWords(K) + 8];
+  kwadx::SquareLevel<K>(reinterpret_cast<const kwadx::Bytes*>(a), reinterpret_cast<kwadx::Bytes*>(r), s);
+}
+#endif
+
 // pos is the position of a[0] in the operand array that the marker refers to.
 [[gnu::noinline]] void SquareSmall(const uint32_t* a, uint32_t* r, uint32_t n, uint32_t pos,
                                    uint32_t marker) {
+#if defined(QUADREL_KARATSUBA_ADX)
+  // a block in which no 4-limb part starts beyond the marker
+  if (kwadx::g_levels && uint64_t{pos} + n - 4 <= marker) {
+    switch (n) {
+      case 4:
+        return SquareLevelAdx<2>(a, r);
+      case 8:
+        return SquareLevelAdx<4>(a, r);
+      case 16:
+        return SquareLevelAdx<8>(a, r);
+      default:
+        return SquareLevelAdx<16>(a, r);
+    }
+  }
+#endif
   switch (n) {
     case 4:
       if (pos > marker) {
@@ -161,6 +187,18 @@ void SquareRec(const uint32_t* a, uint32_t* r, uint32_t* w, uint32_t n, uint32_t
 
 void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarker) {
   SquareRec(a, r, work, n, 0, topMarker);
+}
+
+#if defined(QUADREL_KARATSUBA_ADX)
+bool kwadx::g_levels = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
+#endif
+
+void KaratsubaSetAdxLevels(bool use) {
+#if defined(QUADREL_KARATSUBA_ADX)
+  kwadx::g_levels = use && (kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2());
+#else
+  (void)use;
+#endif
 }
 
 uint64_t KaratsubaSquareWorkLimbs(uint64_t n) {

@@ -54,10 +54,21 @@ std::string MulCoreMismatch(const uint32_t* x, const uint32_t* y, uint32_t n, ui
   return BlockMismatch(r.p, 2 * n, v.v);
 }
 
+// Both paths of the cores' levels of 4 to 32 limbs: mulx/adcx/adox (where the processor has
+// them) and the portable C++ one; the processor's choice is restored afterwards.
+struct LevelPathFixture : ::testing::TestWithParam<bool> {
+  void SetUp() override { KaratsubaSetAdxLevels(GetParam()); }
+  void TearDown() override { KaratsubaSetAdxLevels(true); }
+};
+INSTANTIATE_TEST_SUITE_P(KaratsubaCores, LevelPathFixture, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Adx" : "Portable";
+                         });
+
 // With the maximal marker a garbage product block is fully overwritten. All-ones operands drive the
 // half-sum carries at every level (c = 1; ca = cb = 1), which is also the path that uses the whole
 // work area.
-TEST(KaratsubaCores, MatchGmpWithExactWorkAreaAndGarbageProduct) {
+TEST_P(LevelPathFixture, MatchGmpWithExactWorkAreaAndGarbageProduct) {
   const uint64_t seed = qtest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
@@ -78,10 +89,32 @@ TEST(KaratsubaCores, MatchGmpWithExactWorkAreaAndGarbageProduct) {
   }
 }
 
+// The levels held in registers see every combination of half-sum carries and of borrows in the
+// recomposition when their limbs are drawn from all-zero, all-one, top-bit and random words.
+TEST_P(LevelPathFixture, RegisterLevelsMatchGmpOnMixedLimbs) {
+  const uint64_t seed = qtest::TestSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937_64 rng(seed);
+  const uint32_t kinds[] = {0u, ~0u, 0x80000000u, 1u};
+  auto limb = [&] {
+    const uint64_t k = rng() % 5;
+    return k < 4 ? kinds[k] : static_cast<uint32_t>(rng());
+  };
+  for (uint32_t n = 4; n <= 64; n *= 2) {
+    SCOPED_TRACE("n=" + std::to_string(n));
+    std::vector<uint32_t> x(n), y(n);
+    for (int trial = 0; trial < 1000; ++trial) {
+      for (uint32_t i = 0; i < n; ++i) x[i] = limb(), y[i] = limb();
+      ASSERT_EQ(SquareCoreMismatch(x.data(), n, TopMarkerNone, false), "");
+      ASSERT_EQ(MulCoreMismatch(x.data(), y.data(), n, TopMarkerNone, TopMarkerNone, false), "");
+    }
+  }
+}
+
 // A block is skipped only when it starts strictly beyond the marker: with the marker at the highest
 // non-zero limb (as Toom-3 sets it) or one above it (as the entry does), every significant length
 // squares correctly into a zeroed product block.
-TEST(KaratsubaCores, MarkerSkipsOnlyBlocksStrictlyBeyondIt) {
+TEST_P(LevelPathFixture, MarkerSkipsOnlyBlocksStrictlyBeyondIt) {
   const uint64_t seed = qtest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
