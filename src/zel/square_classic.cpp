@@ -60,80 +60,184 @@ const bool g_rowAsm = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
 // chained in and out: the low halves of the products ride the carry flag against R, the high halves
 // the overflow flag against the next low half. Only flag-neutral instructions sit between them
 // (mulx, shrx, lea, mov, jrcxz), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and
-// lea. The first count % 4 words go one at a time, then four a turn. `previous` is A_{m-1} on entry
-// and the last word read on return.
+// lea. The loop takes four words a turn; a row whose count is not a multiple of four enters it at
+// slot 4 - count % 4 (its first turn is short), so no row runs a loop of single words and the entry
+// is a short chain of branches that repeats every four rows. The odd slots keep the previous word and
+// the carry in the other register of each pair, so their entries move them there first. `previous`
+// is A_{m-1} on entry and the last word read on return.
 inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
                                    uint64_t* previous) {
   uint64_t prev = *previous, a0, v, lo, h1, zero;
   const uint32_t* aEnd = ap + 2 * count;
   uint32_t* rEnd = rp + 2 * count;
-  int64_t index = -static_cast<int64_t>(count);
-  uint64_t single = count % 4;
+  const uint64_t entry = (4 - count % 4) % 4;
+  int64_t index = -static_cast<int64_t>((count + 3) & ~size_t{3});
   __asm__ volatile(
+      "cmp $1, %[entry]\n\t"
+      "je 11f\n\t"
+      "cmp $2, %[entry]\n\t"
+      "je 12f\n\t"
+      "cmp $3, %[entry]\n\t"
+      "je 13f\n\t"
       "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF
-      "jrcxz 3f\n"
-      "5:\n\t"
-      "mov (%[aEnd],%[index],8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mov %[a0], %[prev]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx (%[rEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], (%[rEnd],%[index],8)\n\t"
-      "mov %[h1], %[carry]\n\t"
-      "lea 1(%[index]), %[index]\n\t"
-      "lea -1(%%rcx), %%rcx\n\t"
-      "jrcxz 3f\n\t"
-      "jmp 5b\n"
-      "3:\n\t"
-      "mov %[index], %%rcx\n\t"
-      "jrcxz 6f\n\t"
       "jmp 1f\n"
-      "6:\n\t"
-      "jmp 2f\n"
+      "11:\n\t"
+      "mov %[prev], %[a0]\n\t"
+      "mov %[carry], %[h1]\n\t"
+      "xor %k[zero], %k[zero]\n\t"
+      "jmp 21f\n"
+      "12:\n\t"
+      "xor %k[zero], %k[zero]\n\t"
+      "jmp 22f\n"
+      "13:\n\t"
+      "mov %[prev], %[a0]\n\t"
+      "mov %[carry], %[h1]\n\t"
+      "xor %k[zero], %k[zero]\n\t"
+      "jmp 23f\n"
+      ".p2align 4\n"
       "1:\n\t"
-      "mov (%[aEnd],%[index],8), %[a0]\n\t"
+      "mov (%[aEnd],%%rcx,8), %[a0]\n\t"
       "shrx %[c63], %[prev], %[v]\n\t"
       "lea (%[v],%[a0],2), %[v]\n\t"
       "mulx %[v], %[lo], %[h1]\n\t"
       "adox %[carry], %[lo]\n\t"
-      "adcx (%[rEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], (%[rEnd],%[index],8)\n\t"
-      "mov 8(%[aEnd],%[index],8), %[prev]\n\t"
+      "adcx (%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], (%[rEnd],%%rcx,8)\n"
+      "21:\n\t"
+      "mov 8(%[aEnd],%%rcx,8), %[prev]\n\t"
       "shrx %[c63], %[a0], %[v]\n\t"
       "lea (%[v],%[prev],2), %[v]\n\t"
       "mulx %[v], %[lo], %[carry]\n\t"
       "adox %[h1], %[lo]\n\t"
-      "adcx 8(%[rEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], 8(%[rEnd],%[index],8)\n\t"
-      "mov 16(%[aEnd],%[index],8), %[a0]\n\t"
+      "adcx 8(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 8(%[rEnd],%%rcx,8)\n"
+      "22:\n\t"
+      "mov 16(%[aEnd],%%rcx,8), %[a0]\n\t"
       "shrx %[c63], %[prev], %[v]\n\t"
       "lea (%[v],%[a0],2), %[v]\n\t"
       "mulx %[v], %[lo], %[h1]\n\t"
       "adox %[carry], %[lo]\n\t"
-      "adcx 16(%[rEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], 16(%[rEnd],%[index],8)\n\t"
-      "mov 24(%[aEnd],%[index],8), %[prev]\n\t"
+      "adcx 16(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 16(%[rEnd],%%rcx,8)\n"
+      "23:\n\t"
+      "mov 24(%[aEnd],%%rcx,8), %[prev]\n\t"
       "shrx %[c63], %[a0], %[v]\n\t"
       "lea (%[v],%[prev],2), %[v]\n\t"
       "mulx %[v], %[lo], %[carry]\n\t"
       "adox %[h1], %[lo]\n\t"
-      "adcx 24(%[rEnd],%[index],8), %[lo]\n\t"
-      "mov %[lo], 24(%[rEnd],%[index],8)\n\t"
-      "lea 4(%[index]), %[index]\n\t"
-      "mov %[index], %%rcx\n\t"
+      "adcx 24(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 24(%[rEnd],%%rcx,8)\n\t"
+      "lea 4(%%rcx), %%rcx\n\t"
       "jrcxz 2f\n\t"
-      "jmp 1b\n\t"
+      "jmp 1b\n"
       "2:\n\t"
       "adox %[zero], %[carry]\n\t"
       "adcx %[zero], %[carry]\n\t"
-      : [prev] "+&r"(prev), [carry] "+&r"(carry), [index] "+&r"(index),
-        "+&c"(single), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
-      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63})
+      : [prev] "+&r"(prev), [carry] "+&r"(carry),
+        "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
+      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63}), [entry] "r"(entry)
       : "cc", "memory");
   *previous = prev;
   return carry;
+}
+
+// The whole 64-bit row k of an even-length operand in one pass, `count` = n-k-1 >= 1 words above
+// A_k: R[2k] += A_k^2 starts both chains (its high half rides the overflow flag into word 1, whose
+// doubled word takes no bit from below), the words go as in AddMulDoubledWords, the top word adds
+// A_k times the bit shifted out of A_{n-1} (a product below 2^64), and the carry word goes into word
+// n+k+1, which no earlier row reached.
+inline void SquareRow64Whole(uint32_t* rp, const uint32_t* ap, size_t count) {
+  uint64_t prev, carry, a0, v, lo, h1, zero;
+  const uint32_t* aEnd = ap + 2 + 2 * count;
+  uint32_t* rEnd = rp + 2 + 2 * count;
+  const uint64_t entry = (4 - count % 4) % 4;
+  uint64_t index = -((count + 3) & ~size_t{3});
+  uint64_t x = LoadLimbPair(ap);
+  __asm__ volatile(
+      "cmp $1, %[entry]\n\t"
+      "je 41f\n\t"
+      "cmp $2, %[entry]\n\t"
+      "je 42f\n\t"
+      "cmp $3, %[entry]\n\t"
+      "je 43f\n\t"
+      "40:\n"
+      "xor %k[zero], %k[zero]\n\t"
+      "mov %[zero], %[prev]\n\t"
+      "mulx %%rdx, %[lo], %[carry]\n\t"
+      "adcx (%[rp]), %[lo]\n\t"
+      "mov %[lo], (%[rp])\n\t"
+      "jmp 1f\n\t"
+      "41:\n"
+      "xor %k[zero], %k[zero]\n\t"
+      "mov %[zero], %[a0]\n\t"
+      "mulx %%rdx, %[lo], %[h1]\n\t"
+      "adcx (%[rp]), %[lo]\n\t"
+      "mov %[lo], (%[rp])\n\t"
+      "jmp 21f\n\t"
+      "42:\n"
+      "xor %k[zero], %k[zero]\n\t"
+      "mov %[zero], %[prev]\n\t"
+      "mulx %%rdx, %[lo], %[carry]\n\t"
+      "adcx (%[rp]), %[lo]\n\t"
+      "mov %[lo], (%[rp])\n\t"
+      "jmp 22f\n\t"
+      "43:\n"
+      "xor %k[zero], %k[zero]\n\t"
+      "mov %[zero], %[a0]\n\t"
+      "mulx %%rdx, %[lo], %[h1]\n\t"
+      "adcx (%[rp]), %[lo]\n\t"
+      "mov %[lo], (%[rp])\n\t"
+      "jmp 23f\n\t"
+      ".p2align 4\n"
+      "1:\n"
+      "mov (%[aEnd],%%rcx,8), %[a0]\n\t"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "lea (%[v],%[a0],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx (%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], (%[rEnd],%%rcx,8)\n\t"
+      "21:\n"
+      "mov 8(%[aEnd],%%rcx,8), %[prev]\n\t"
+      "shrx %[c63], %[a0], %[v]\n\t"
+      "lea (%[v],%[prev],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[carry]\n\t"
+      "adox %[h1], %[lo]\n\t"
+      "adcx 8(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 8(%[rEnd],%%rcx,8)\n\t"
+      "22:\n"
+      "mov 16(%[aEnd],%%rcx,8), %[a0]\n\t"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "lea (%[v],%[a0],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx 16(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 16(%[rEnd],%%rcx,8)\n\t"
+      "23:\n"
+      "mov 24(%[aEnd],%%rcx,8), %[prev]\n\t"
+      "shrx %[c63], %[a0], %[v]\n\t"
+      "lea (%[v],%[prev],2), %[v]\n\t"
+      "mulx %[v], %[lo], %[carry]\n\t"
+      "adox %[h1], %[lo]\n\t"
+      "adcx 24(%[rEnd],%%rcx,8), %[lo]\n\t"
+      "mov %[lo], 24(%[rEnd],%%rcx,8)\n\t"
+      "lea 4(%%rcx), %%rcx\n\t"
+      "jrcxz 9f\n\t"
+      "jmp 1b\n\t"
+      "9:\n"
+      "shrx %[c63], %[prev], %[v]\n\t"
+      "mulx %[v], %[lo], %[h1]\n\t"
+      "adox %[carry], %[lo]\n\t"
+      "adcx (%[rEnd]), %[lo]\n\t"
+      "mov %[lo], (%[rEnd])\n\t"
+      "adox %[zero], %[h1]\n\t"
+      "adcx %[zero], %[h1]\n\t"
+      "mov %[h1], 8(%[rEnd])\n\t"
+      : [prev] "=&r"(prev), [carry] "=&r"(carry),
+        "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero),
+        "+&d"(x)
+      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), [rp] "r"(rp), [c63] "r"(uint64_t{63}), [entry] "r"(entry)
+      : "cc", "memory");
 }
 #endif
 
@@ -174,6 +278,14 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
   return carry;
 }
 
+// The last 64-bit row of an even-length operand, its word square alone: R[2k], R[2k+1] += A_k^2.
+void AddTopSquare64(uint32_t* r, const uint32_t* a, uint32_t k) {
+  const uint64_t x = LoadLimbPair(a + 2 * k);
+  unsigned __int128 t = static_cast<unsigned __int128>(x) * x + LoadLimbPair(r + 4 * k);
+  StoreLimbPair(r + 4 * k, static_cast<uint64_t>(t));
+  StoreLimbPair(r + 4 * k + 2, LoadLimbPair(r + 4 * k + 2) + static_cast<uint64_t>(t >> 64));
+}
+
 }  // namespace
 
 void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
@@ -195,6 +307,27 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint32_t* r = result + 1;
   const uint32_t* a = operand + 1;
   const uint32_t n = (s + 1) / 2;
+#if defined(QUADREL_SQUARE_ROW_ASM)
+  if (g_rowAsm && (s & 1) == 0) {
+    for (uint32_t k = 0; k < n; ++k) {
+      CancellationPoll();
+      if (RunStatus != RunGoOn) break;
+      CancellationPoll();
+      if (RunStatus != RunGoOn) {
+        ClassicRow32(r, a, s, 2 * k);
+        break;
+      }
+      if (k + 1 < n) {
+        SquareRow64Whole(r + 4 * k, a + 2 * k, n - k - 1);
+      } else {
+        AddTopSquare64(r, a, k);
+      }
+    }
+    if (RunStatus != RunGoOn) *status = RunStatus;
+    operand[0] = savedLength;
+    return;
+  }
+#endif
   for (uint32_t k = 0; k < n; ++k) {
     CancellationPoll();
     if (RunStatus != RunGoOn) {
@@ -224,10 +357,7 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
       uint64_t sum = LoadLimbPair(r + 2 * (s - 1)) + x * x;
       StoreLimbPair(r + 2 * (s - 1), sum);
     } else {
-      const uint64_t x = LoadLimbPair(a + 2 * k);
-      unsigned __int128 t = static_cast<unsigned __int128>(x) * x + LoadLimbPair(r + 4 * k);
-      StoreLimbPair(r + 4 * k, static_cast<uint64_t>(t));
-      StoreLimbPair(r + 4 * k + 2, LoadLimbPair(r + 4 * k + 2) + static_cast<uint64_t>(t >> 64));
+      AddTopSquare64(r, a, k);
     }
   }
   operand[0] = savedLength;
