@@ -5,10 +5,6 @@
 
 #include <cerrno>
 
-namespace {
-DiskFileWriteCall g_write = nullptr;
-}  // namespace
-
 int DiskFileCreateNew(const char* path) {
   int file;
   do {
@@ -19,23 +15,6 @@ int DiskFileCreateNew(const char* path) {
 
 ptrdiff_t DiskFileSystemWrite(int file, const void* bytes, size_t count) {
   return write(file, bytes, count);
-}
-
-size_t DiskFileWrite(int file, const void* bytes, size_t count) {
-  const char* p = static_cast<const char*>(bytes);
-  size_t done = 0;
-  while (done < count) {
-    const ptrdiff_t written =
-        g_write ? g_write(file, p + done, count - done) : DiskFileSystemWrite(file, p + done, count - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return done;
-    if (written == 0) {
-      errno = ENOSPC;  // a write that takes nothing and names no error: the file is full
-      return done;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return done;
 }
 
 bool DiskFileTruncate(int file, uint64_t length) {
@@ -58,8 +37,4 @@ int64_t DiskFileOffset(int file) {
 
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
-}
-
-void SetDiskFileWriteCall(DiskFileWriteCall call) {
-  g_write = call;
 }

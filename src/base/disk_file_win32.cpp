@@ -13,8 +13,6 @@
 
 namespace {
 
-DiskFileWriteCall g_write = nullptr;
-
 HANDLE HandleOf(int file) {
   return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file));
 }
@@ -55,22 +53,6 @@ ptrdiff_t DiskFileSystemWrite(int file, const void* bytes, size_t count) {
   return static_cast<ptrdiff_t>(written);
 }
 
-size_t DiskFileWrite(int file, const void* bytes, size_t count) {
-  const char* p = static_cast<const char*>(bytes);
-  size_t done = 0;
-  while (done < count) {
-    const ptrdiff_t written =
-        g_write ? g_write(file, p + done, count - done) : DiskFileSystemWrite(file, p + done, count - done);
-    if (written < 0) return done;
-    if (written == 0) {
-      errno = ENOSPC;  // a write that takes nothing and names no error: the file is full
-      return done;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return done;
-}
-
 bool DiskFileTruncate(int file, uint64_t length) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(length);
@@ -93,8 +75,4 @@ int64_t DiskFileOffset(int file) {
 
 void DiskFileClose(int file) {
   if (file >= 0) CloseHandle(HandleOf(file));
-}
-
-void SetDiskFileWriteCall(DiskFileWriteCall call) {
-  g_write = call;
 }
