@@ -53,7 +53,7 @@ bench:
 # build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
 # is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
 windows:
-	tools/windows/setup.sh toolchain
+	tools/setup.sh windows-toolchain
 	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
 

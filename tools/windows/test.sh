@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 jobs=${JOBS:-2}
 cd "$root"
 
-tools/windows/setup.sh test
+tools/setup.sh windows-test
 JOBS=$jobs tools/windows/deps.sh
 
 cmake -S . -B build-win-test -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
