@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace ws_own {
+
 // The headless script, one event a line, read only while the program waits in WsGetMessage:
 //   113                  choose menu command 113 on the main window's bar: the popup that holds it
 //                        opens (its owner gets kWsMenuOpening), then kWsCommand 113 is posted to the
@@ -25,3 +27,5 @@
 // Processes one headless script line at once, as if read from the script (for tests); line number
 // as used in error messages. Returns false for a bad line (after writing its error).
 bool PlatformScriptLine(const char* line, int64_t lineNumber);
+
+}  // namespace ws_own
