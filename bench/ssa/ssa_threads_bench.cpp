@@ -20,7 +20,7 @@ void BM_SsaSquareThreads(benchmark::State& state) {
   const auto threads = static_cast<uint32_t>(state.range(1));
   Operand op(bits);
   SsaSetThreads(threads);
-  const uint32_t used = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
+  const uint32_t used = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
   double ours = 0, gmp = 0;
   uint32_t status = 0;
   for (auto _ : state) {

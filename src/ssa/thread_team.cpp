@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "base/fatal.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "log/log.h"
 #include "ssa/ssa.h"

@@ -20,7 +20,7 @@
 // Polling: one poll before every butterfly position in the blocked order (D/2 per stage, the skipped
 // first stage included). With a team the main thread makes the polls of a group's r 2^(r-1) positions
 // when it hands the group out.
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
