@@ -11,6 +11,7 @@
 //                            inner level's table and elements
 // On more than one thread every extra thread squares elements and shifts twiddles in a block of its
 // own laid out as this area's tail from the scratch element on; the elements stay where they are.
+#include <chrono>
 #include <cstring>
 
 #include "base/page_block.h"
@@ -23,6 +24,19 @@
 #include "zel/zel.h"
 
 namespace {
+
+SsaPhaseClock* g_phaseClock = nullptr;
+
+uint64_t Nanoseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+inline void PhaseEnds(SsaPhase phase) {
+  if (g_phaseClock) [[unlikely]]
+    g_phaseClock->end[static_cast<uint32_t>(phase)] = Nanoseconds();
+}
 
 enum class Pointwise { Fixed, Karatsuba, Inner, Schoolbook };
 
@@ -152,10 +166,17 @@ void RunOverElements(const SsaTeam& team, ElementJob job, uint32_t count, SsaChu
 
 }  // namespace
 
+void SetSsaPhaseClock(SsaPhaseClock* clock) {
+  g_phaseClock = clock;
+}
+
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
+  if (g_phaseClock) [[unlikely]]
+    g_phaseClock->start = Nanoseconds();
   *status = SquareEmptyResult;
   if (result[0] == 0) return;
   ZelSetSmall(result, 0);
+  PhaseEnds(SsaPhase::Clear);
   *status = SquareEmptyOperand;
   if (input[0] == 0) return;
   *status = SquareZeroOperand;
@@ -195,6 +216,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   const SsaTeam* team = &run.team;
   ElementJob job{area, table,     method,     M, inner, D, ElementsPerChunk(D, team->count),
                  &p,   input + 1, significant};
+  PhaseEnds(SsaPhase::Allocation);
 
   // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give. One
   // block copy on one thread; on a team every element is copied by the thread that loaded it.
@@ -204,6 +226,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     RunOverElements(*team, job, half, LoadChunk);
     std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
   }
+  PhaseEnds(SsaPhase::Load);
 
   const TransformSizes sizes{D, p.g, M};
   uint32_t stop = ForwardTransform(area, table, sizes, true, true, team);
@@ -211,9 +234,12 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     CancellationPoll();
     stop = RunStatus;
   }
+  PhaseEnds(SsaPhase::Forward);
   if (stop == 0) {
     RunOverElements(*team, job, D, PointwiseChunk);
+    PhaseEnds(SsaPhase::Pointwise);
     stop = InverseTransform(area, table, sizes, true, team);
+    PhaseEnds(SsaPhase::Inverse);
   }
   if (stop != 0) {
     SsaDisbandTeam(&run);
@@ -222,7 +248,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     return;
   }
   RunOverElements(*team, job, D, DivideChunk);
-  SsaDisbandTeam(&run);
+  PhaseEnds(SsaPhase::Divide);
   // Position 0, D-1, ..., 1 holds D times coefficient 0, 1, ..., D-1; coefficient j sits at bit
   // j * ContentBits.
   const uint64_t resultLength = result[0];
@@ -233,5 +259,8 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     if (offset >= resultLength) break;
     AddIntoResult(result + 1, resultLength, offset, e + 1, M);
   }
+  PhaseEnds(SsaPhase::Recomposition);
+  SsaDisbandTeam(&run);
   PageBlockFree(area);
+  PhaseEnds(SsaPhase::Free);
 }
