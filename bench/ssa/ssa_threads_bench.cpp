@@ -48,7 +48,7 @@ void Table(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t cores = qbench::AffinityCores();
+  const uint32_t cores = AffinityProcessorCount();
   std::vector<uint32_t> counts;
   for (uint32_t t : {1u, 2u, 4u, 8u})
     if (t < cores) counts.push_back(t);

@@ -44,6 +44,13 @@ TEST_F(SsaSquareQuick, StatusCodesForBadArguments) {
   SsaSquare(&status, result.data(), zero.data(), 0);
   EXPECT_EQ(status, SquareZeroOperand);
   EXPECT_EQ(result, supporttest::MakeField(6));
+
+  // A result that is the input itself is cleared first, so the input reads as 0.
+  for (auto& l : result) l = 7;
+  result[0] = 6;
+  SsaSquare(&status, result.data(), result.data(), 0);
+  EXPECT_EQ(status, SquareZeroOperand);
+  EXPECT_EQ(result, supporttest::MakeField(6));
 }
 
 bool RefuseAll(size_t) {
@@ -133,12 +140,14 @@ TEST_F(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
   }
 }
 
-// A result field shorter than the square receives the square cut to its length.
+// A result field shorter than the square receives the square cut to its length; a longer one is
+// zero above it, whatever it held.
 TEST_F(SsaSquareQuick, ResultCutToItsLength) {
   auto input = supporttest::MakeField(40);
   for (uint32_t i = 1; i <= 40; ++i) input[i] = static_cast<uint32_t>(rng());
-  for (uint32_t length : {1u, 3u, 41u, 79u}) {
+  for (uint32_t length : {1u, 3u, 41u, 79u, 80u, 1000u}) {
     auto result = supporttest::MakeField(length, 2);
+    for (uint32_t i = 1; i <= length; ++i) result[i] = 0xDEAD'BEEFu;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
     supporttest::Mpz a(input.data()), expect, got(result.data());
@@ -181,9 +190,11 @@ TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
     g_cancelAt = c.cancelAt;
     g_cancelWith = c.with;
     RunStatus = RunGoOn;
+    for (uint32_t i = 1; i <= 64; ++i) result[i] = 0xDEAD'BEEFu;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
     EXPECT_EQ(status, c.with) << "cancelled at poll " << c.cancelAt;
+    EXPECT_EQ(result, supporttest::MakeField(64)) << "cleared, cancelled at poll " << c.cancelAt;
     EXPECT_EQ(g_polls, c.pollsSeen) << "cancelled at poll " << c.cancelAt;
     EXPECT_EQ(PageBlocksOutstanding(), 0u);
   }
