@@ -16,6 +16,13 @@ set(QUADREL_DOC_DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quadrel)
 
 install(TARGETS quadrel quadrel-report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# quadrel.1's EXIT STATUS is the list of docs/exit-statuses.txt, which --help prints as it stands:
+# each line "  <status>  <text>" becomes a tagged paragraph, a more indented line goes on the text.
+string(REPLACE "\\" "\\e" statuses "\n${QUADREL_EXIT_STATUSES}")
+string(REGEX REPLACE "\n   +" "\n\\\\&" statuses "${statuses}")
+string(REGEX REPLACE "\n  ([^ \n]+) +" "\n.TP\n.B \\1\n\\\\&" statuses "${statuses}")
+string(STRIP "${statuses}" QUADREL_EXIT_STATUSES_MAN)
+
 foreach(page quadrel.1 quadrel-report.1)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -56,6 +56,18 @@ options_in_page() {  # options_in_page <program> <page>
   [ -z "$missing" ] || { echo "options of --help missing from $2:$missing"; return 1; }
 }
 
+# Every exit status that --help lists is a tagged paragraph of the page's EXIT STATUS.
+statuses_in_page() {  # statuses_in_page <program> <page>
+  local codes code section missing=""
+  codes=$("$1" --help | sed -n '/^Exit status:/,$p' | sed -n 's/^  \([^ ]\+\)  .*/\1/p')
+  [ -n "$codes" ] || { echo "no exit status in $1 --help"; return 1; }
+  section=$(groff -man -Tascii -P-cbou "$2" 2>/dev/null | sed -n '/^EXIT STATUS/,/^[A-Z]/p')
+  for code in $codes; do
+    printf '%s\n' "$section" | grep -qE "^ {7}${code//+/\\+}( |\$)" || missing="$missing $code"
+  done
+  [ -z "$missing" ] || { echo "exit statuses of --help missing from $2:$missing"; return 1; }
+}
+
 # The page's title line carries the project's version.
 page_version() {  # page_version <page, plain or gzip>
   local th
@@ -96,6 +108,7 @@ action6_runs() {  # action6_runs <program> <directory>
   local logs=(*.LOG)
   [ ${#logs[@]} = 1 ] && [ -f "${logs[0]}" ] || { echo "log files here: ${logs[*]}"; return 1; }
   grep -q "Quadrel Program Version $version" "${logs[0]}" || { echo "no version line in the log"; return 1; }
+  [ "$(cat err.txt)" = "quadrel: log written to ${logs[0]}" ] || { echo "standard error: $(cat err.txt)"; return 1; }
   [ "$(tail -1 "${logs[0]}" | tr -d '\r' | cut -c10- | sed 's/ *$//')" = "Logging disabled" ] ||
     { echo "last line: $(tail -1 "${logs[0]}")"; return 1; }
   local classic ssa
@@ -110,6 +123,7 @@ for page in quadrel quadrel-report; do
   check "every option of $page --help is in $page.1" options_in_page "$tree/$page" "$tree/man/$page.1"
   check "$page.1 carries version $version" page_version "$tree/man/$page.1"
 done
+check "every exit status of quadrel --help is in quadrel.1" statuses_in_page "$tree/quadrel" "$tree/man/quadrel.1"
 
 # --- make install -----------------------------------------------------------------------------
 installed="bin/quadrel
