@@ -19,7 +19,7 @@ constexpr const char* kPhaseNames[SsaPhaseCount] = {
 void Phases(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   Operand op(bits);
   SsaSetThreads(counts.back());
-  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
+  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
   std::vector<std::vector<qbench::Samples>> phase(counts.size(), std::vector<qbench::Samples>(SsaPhaseCount));
   std::vector<qbench::Samples> total(counts.size());
   qbench::Samples gmp;
@@ -71,7 +71,7 @@ void Phases(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t cores = qbench::AffinityCores();
+  const uint32_t cores = AffinityProcessorCount();
   std::vector<uint32_t> counts{1};
   if (cores > 1) counts.push_back(cores);
   for (uint32_t bits : qbench::Sizes(argc, argv, {8'388'608, 33'554'432, 134'217'728}))

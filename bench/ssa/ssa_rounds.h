@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gmp.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,19 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/threads.h"
 #include "ssa/ssa_operand.h"
 
 namespace qbench {
 
 inline double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The cores this process may run on.
-inline uint32_t AffinityCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<uint32_t>(CPU_COUNT(&set)) : 1;
 }
 
 // Rounds to take: QUADREL_BENCH_ROUNDS, at least 7.

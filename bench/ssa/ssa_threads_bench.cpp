@@ -17,7 +17,7 @@ namespace {
 void Table(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   Operand op(bits);
   SsaSetThreads(counts.back());
-  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
+  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
   std::vector<qbench::Samples> ours(counts.size());
   qbench::Samples gmp;
   uint32_t status = 0;
@@ -48,7 +48,7 @@ void Table(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t cores = qbench::AffinityCores();
+  const uint32_t cores = AffinityProcessorCount();
   std::vector<uint32_t> counts;
   for (uint32_t t : {1u, 2u, 4u, 8u})
     if (t < cores) counts.push_back(t);

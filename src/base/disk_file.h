@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Creates the file for writing only if no file of that name exists (mode 0644, not inherited by
-// child processes). Returns its handle, or -1 when it exists or cannot be made.
+// child processes). Returns its handle, or -1 when it exists or cannot be made, errno then saying
+// why (EEXIST, EISDIR for a directory of that name, ENOENT for a missing directory, EACCES, ...).
 int DiskFileCreateNew(const char* path);
 
 // Writes the bytes straight to the file (no buffering in the process, so a killed process loses

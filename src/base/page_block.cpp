@@ -106,7 +106,9 @@ void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
   g_refusal = hook;
 }
 
-void* PageBlockAlloc(size_t bytes) {
+namespace {
+
+void* Alloc(size_t bytes, bool onTouch) {
   if (bytes == 0) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -148,7 +150,7 @@ void* PageBlockAlloc(size_t bytes) {
       return block;
     }
   }
-  void* base = PageMemoryMap(length);
+  void* base = onTouch ? PageMemoryMapOnTouch(length) : PageMemoryMap(length);
   if (!base) return nullptr;
   char* block = static_cast<char*>(base);
 #if defined(QUADREL_GUARD_PAGES)
@@ -165,6 +167,16 @@ void* PageBlockAlloc(size_t bytes) {
   Mappings()[block] = Mapping{base, length};
   g_grantedSinceReading += rounded;
   return block;
+}
+
+}  // namespace
+
+void* PageBlockAlloc(size_t bytes) {
+  return Alloc(bytes, false);
+}
+
+void* PageBlockAllocOnTouch(size_t bytes) {
+  return Alloc(bytes, true);
 }
 
 void PageBlockFree(void* block) {

@@ -272,7 +272,7 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
     EXPECT_EQ(ring.back(), Numbered(4));  // every line is in the ring
     DiskLogFailure failure{};
     ASSERT_TRUE(DiskLogFailed(&failure));
-    EXPECT_STREQ(failure.fileName, "04150905.LOG");
+    EXPECT_EQ(failure.fileName, "04150905.LOG");
     EXPECT_EQ(failure.error, ENOSPC);
     EndLogging();  // no last line goes to a file that failed
     EXPECT_EQ(ReadFile("04150905.LOG").size(), c.wholeLines * 82);

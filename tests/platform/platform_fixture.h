@@ -15,7 +15,7 @@
 #include "platform/script.h"
 #include "platform/ws_internal.h"
 
-namespace ptest {
+namespace platformtest {
 
 // The parts of our own window system that the tests look into (the window API itself is the
 // program's, through the dispatch).
@@ -241,4 +241,4 @@ class PlatformTest : public ::testing::Test {
   FILE* outputFile_ = nullptr;
 };
 
-}  // namespace ptest
+}  // namespace platformtest

@@ -4,7 +4,7 @@
 
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Script = PlatformTest;
@@ -190,4 +190,4 @@ TEST_F(Script, NulBytesStayInTheirLine) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest
