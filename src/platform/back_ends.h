@@ -30,6 +30,7 @@ void PlatformShutdown();
 bool PlatformIsHeadless();
 void PlatformNotePoll();
 void PlatformRestoreTerminal();
+bool PlatformScriptLine(const char* line, int64_t lineNumber);  // platform/script.h
 
 }  // namespace ws_own
 

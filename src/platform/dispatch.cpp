@@ -6,6 +6,7 @@
 
 #include "platform/back_ends.h"
 #include "platform/platform.h"
+#include "platform/script.h"
 
 namespace {
 
@@ -55,4 +56,8 @@ void PlatformNoteRun() {
 
 void PlatformRestoreTerminal() {
   ws_own::PlatformRestoreTerminal();
+}
+
+bool PlatformScriptLine(const char* line, int64_t lineNumber) {
+  return ws_own::PlatformScriptLine(line, lineNumber);
 }

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-namespace ws_own {
-
 // The headless script, one event a line, read only while the program waits in WsGetMessage:
 //   113                  choose menu command 113 on the main window's bar: the popup that holds it
 //                        opens (its owner gets kWsMenuOpening), then kWsCommand 113 is posted to the
@@ -25,7 +23,6 @@ namespace ws_own {
 // gets its note. Lines are counted in 64 bits.
 //
 // Processes one headless script line at once, as if read from the script (for tests); line number
-// as used in error messages. Returns false for a bad line (after writing its error).
+// as used in error messages. Returns false for a bad line (after writing its error). It works on
+// our own window system (headless), whatever back-end runs.
 bool PlatformScriptLine(const char* line, int64_t lineNumber);
-
-}  // namespace ws_own

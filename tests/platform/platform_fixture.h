@@ -20,7 +20,6 @@ namespace platformtest {
 // The parts of our own window system that the tests look into (the window API itself is the
 // program's, through the dispatch).
 using ws_own::gWs;
-using ws_own::PlatformScriptLine;
 using ws_own::WsBarTitleColumn;
 using ws_own::WsComputeLayout;
 using ws_own::WsDialogButtonCells;

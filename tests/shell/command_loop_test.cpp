@@ -346,7 +346,7 @@ TEST_F(CommandLoopTest, AnExitChosenDuringAKaratsubaRunEndsTheProgram) {
     // Karatsuba squaring polls (halves of 4,096 limbs).
     if (!armed && cycleMessage == MsgClassicCycles && InputBits >= 262144) {
       armed = true;
-      ws_own::PlatformScriptLine("poll 1 118", 0);
+      PlatformScriptLine("poll 1 118", 0);
     }
   });
   const ProgramRun run = Run("112\n117\n130\n");
