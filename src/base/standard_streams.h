@@ -9,6 +9,11 @@
 // says so; the program must not go on then.
 bool OpenClosedStandardStreams();
 
+// Windows: a GUI-subsystem program started from a console writes its command line's output
+// (usage, version, a bad option) to that console; once the program goes on to run, it gives the
+// console back (those streams go to NUL). Nothing elsewhere.
+void ReturnBorrowedConsole();
+
 // A write that the system refuses with a signal (SIGPIPE: the reader went away) fails with an
 // error instead, for the writer to handle, and never ends the program. Windows has no such signals:
 // such a write fails there by itself.
