@@ -194,4 +194,8 @@ check "unpacked quadrel-report --version" version_is "$unpacked/usr/bin/quadrel-
 check "unpacked quadrel: headless action 6 in another directory" action6_runs "$unpacked/usr/bin/quadrel" "$work/run-unpacked"
 
 echo "package tests: $passed passed, $failed failed"
+# Counted in the last line of `make test` (tools/test_counts.sh).
+if [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
+  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")" && echo "test-package $passed $failed" >>"$QUADREL_TEST_COUNTS"
+fi
 [ "$failed" = 0 ]
