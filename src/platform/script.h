@@ -23,5 +23,6 @@
 // gets its note. Lines are counted in 64 bits.
 //
 // Processes one headless script line at once, as if read from the script (for tests); line number
-// as used in error messages. Returns false for a bad line (after writing its error).
+// as used in error messages. Returns false for a bad line (after writing its error). It works on
+// our own window system (headless), whatever back-end runs.
 bool PlatformScriptLine(const char* line, int64_t lineNumber);

@@ -1,5 +1,7 @@
 // The headless script: command numbers, key names, window words, events at the k-th cancellation
 // poll, a bad line, lines read only while the program waits, and the end of the input.
+#include <algorithm>
+
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -170,6 +172,21 @@ TEST_F(Script, ALineLongerThan4096BytesIsSkippedWithOneNote) {
   EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
   EXPECT_FALSE(PlatformScriptLine("frobnicate", int64_t{3000000000}));
   EXPECT_NE(Errors().find("script line 3000000000: unknown event word 'frobnicate'"), std::string::npos);
+}
+
+// The script is read by length: a NUL byte is a byte of its line (which is then a bad line of its
+// own, not glued to the next), and 64 MiB of zero bytes are one line too long with one note; the
+// lines after them keep their numbers.
+TEST_F(Script, NulBytesStayInTheirLine) {
+  Start(std::string("31\0junk\n31\n", 11) + std::string(size_t{64} << 20, '\0') + "\n31\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  const std::string errors = Errors();
+  EXPECT_EQ(errors.rfind("script line 1: unknown event word '31", 0), 0u) << errors;
+  EXPECT_NE(errors.find("\nscript line 3: longer than 4,096 bytes; skipped\n"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
 }
 
 }  // namespace
