@@ -62,6 +62,10 @@ uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel);
 // Runs that need more room, or that come without such blocks, take blocks of their own for the run.
 uint32_t SsaTakeThreadSpace(uint32_t words);
 void SsaGiveBackThreadSpace();
+// True when a run of L bits with kSel is large enough to be shared out, so that it runs on the threads
+// set (when more than one is set and their blocks are granted); smaller runs stay on the calling
+// thread, since waking the workers would cost them more than it saves.
+bool SsaSharesOut(uint32_t L, uint32_t kSel);
 
 // Phases ------------------------------------------------------------------------------------------
 //
