@@ -19,7 +19,7 @@ constexpr const char* kPhaseNames[SsaPhaseCount] = {
 void Phases(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   Operand op(bits);
   SsaSetThreads(counts.back());
-  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
+  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
   std::vector<std::vector<qbench::Samples>> phase(counts.size(), std::vector<qbench::Samples>(SsaPhaseCount));
   std::vector<qbench::Samples> total(counts.size());
   qbench::Samples gmp;

@@ -17,7 +17,7 @@ namespace {
 void Table(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   Operand op(bits);
   SsaSetThreads(counts.back());
-  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
+  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
   std::vector<qbench::Samples> ours(counts.size());
   qbench::Samples gmp;
   uint32_t status = 0;

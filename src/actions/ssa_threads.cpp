@@ -10,7 +10,7 @@ void BeginSsaThreads(const uint32_t* schedule) {
   const uint32_t kSel = 16 * SsaSel + SsaK;
   uint32_t words = 0;
   for (; *schedule != 0; ++schedule) {
-    const uint32_t w = SsaThreadSpaceWords(*schedule, kSel);
+    const uint32_t w = SsaThreadSpaceLimbs(*schedule, kSel);
     if (w > words) words = w;
   }
   const uint32_t used = SsaTakeThreadSpace(words);

@@ -37,7 +37,6 @@ uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
 // Extension messages: a text in which '#' stands for a count, written by LogWriterCount.
 constexpr int ExtensionMessageFirst = 96;
 constexpr int ExtensionMessageCount = 1;
-constexpr uint8_t MsgSsaThreads = 96;  // "SSA runs on # threads"
 
 // Writer ---------------------------------------------------------------------------------------------
 

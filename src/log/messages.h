@@ -68,3 +68,7 @@ constexpr uint8_t MsgElementCount = 66;      // "D (number of elements in contai
 constexpr uint8_t MsgElementBits = 69;       // "Element size (# bits) ="
 constexpr uint8_t MsgRootOfUnity = 70;       // "root of unity in exponent for 2 (g) ="
 constexpr uint8_t MsgStartContentBits = 71;  // "Start-content (# bits) per element ="
+
+// Extension messages, after the three language blocks: a '#' in the text stands for a count
+// (LogWriterCount).
+constexpr uint8_t MsgSsaThreads = 96;  // "SSA runs on # threads"

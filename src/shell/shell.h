@@ -1,6 +1,6 @@
 // The program: start-up, the main window and its dialogs, the command loop and the cancellation
 // poll. The program runs on one thread (only the SSA routine's workers, set by --threads, square on
-// others, and they touch none of this); the words of base/process_words.h tie the main window
+// others, and they touch none of this); the words of base/process_state.h tie the main window
 // procedure, the command loop and the running computation together.
 #pragma once
 

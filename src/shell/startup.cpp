@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/fatal.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "resources/resources.h"
 #include "shell/shell.h"

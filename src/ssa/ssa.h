@@ -54,13 +54,13 @@ bool SsaKSelRejected(const SsaParameters& p, uint32_t kSel);
 void SsaSetThreads(uint32_t threads);
 uint32_t SsaThreads();  // the count set, >= 1
 
-// Every extra thread of a run needs a scratch element and a work space of its own, this many words
-// for a run of L bits with kSel.
-uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel);
-// Takes those page blocks once for an action's runs of up to `words` words each (one block per extra
+// Every extra thread of a run needs a scratch element and a work space of its own, this many 32-bit
+// limbs for a run of L bits with kSel.
+uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel);
+// Takes those page blocks once for an action's runs of up to `limbs` limbs each (one block per extra
 // thread; a refused block means fewer threads) and returns the thread count those runs will use.
 // Runs that need more room, or that come without such blocks, take blocks of their own for the run.
-uint32_t SsaTakeThreadSpace(uint32_t words);
+uint32_t SsaTakeThreadSpace(uint32_t limbs);
 void SsaGiveBackThreadSpace();
 // True when a run of L bits with kSel is large enough to be shared out, so that it runs on the threads
 // set (when more than one is set and their blocks are granted); smaller runs stay on the calling

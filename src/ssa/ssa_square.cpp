@@ -15,11 +15,11 @@
 #include <cstring>
 
 #include "base/page_block.h"
-#include "base/process_words.h"
-#include "ssa/carry64.h"
+#include "base/process_state.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 

@@ -2,8 +2,9 @@
 //
 // Thread 0 is the program's main thread, the one that called SsaSquare; threads 1 .. count-1 are
 // pool workers. The pool is started once (workers are added when a larger team is first asked for)
-// and kept; its workers sleep between runs (spinning between the stages of a run for a bounded time)
-// and block SIGINT, SIGTERM, SIGHUP and SIGPIPE. Workers never poll, log or touch the window system.
+// and kept; between runs its workers wait on an atomic word (the pool's generation counter, through
+// std::atomic::wait), and between the stages of a run they spin for a bounded time; they block
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE. Workers never poll, log or touch the window system.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,6 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p);
 void SsaDisbandTeam(SsaRunTeam* run);
 // True when a run with parameters p is large enough to be shared out (see SsaSharesOut).
 bool SsaRunIsSharedOut(const SsaParameters& p);
-// Test seam: runs whose D (ModDW + 1) words of elements are fewer than this stay on one thread
+// Test seam: runs whose D (ModDW + 1) limbs of elements are fewer than this stay on one thread
 // (UINT64_MAX: the built-in 262,144).
-void SetSsaTeamMinimumWords(uint64_t words);
+void SetSsaTeamMinimumLimbs(uint64_t limbs);

@@ -19,7 +19,7 @@
 #include <mutex>
 
 #include "base/fatal.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "base/threads.h"
 #include "log/log.h"

@@ -33,7 +33,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"

@@ -15,7 +15,7 @@
 #include "actions/actions.h"
 #include "base/local_time.h"
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "log/log.h"
 #include "log/log_testing.h"
