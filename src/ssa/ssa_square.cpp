@@ -100,16 +100,17 @@ void SquareOne(const ElementJob& job, uint32_t i, const SsaThreadSpace& space) {
   }
 }
 
-// Divide by D: exact, since D times every coefficient is below 2^n.
-void DivideOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
-  uint32_t* e = job.area + job.table[i];
+// Divide by D: exact, since D times every coefficient is below 2^n. The inverse transform's last
+// sweep does it to each element as soon as the element is final.
+void DivideOne(const void* context, uint32_t* e) {
+  const auto& p = *static_cast<const SsaParameters*>(context);
   if (e[0] & SsaMinFlag) return;
   if (e[0] & SsaMaxFlag) {  // 2^n / D = 2^(n - k)
-    e[0] = job.modDW;
-    e[job.modDW] = 1u << (32 - job.p->k);
+    e[0] = p.ModDW;
+    e[p.ModDW] = 1u << (32 - p.k);
     return;
   }
-  ZelShiftRight(e, job.p->k);
+  ZelShiftRight(e, p.k);
 }
 
 void LoadOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
@@ -133,7 +134,6 @@ void Chunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
 constexpr SsaChunkFn LoadChunk = Chunk<LoadOne>;
 constexpr SsaChunkFn LoadAndCopyChunk = Chunk<LoadAndCopyOne>;
 constexpr SsaChunkFn PointwiseChunk = Chunk<SquareOne>;
-constexpr SsaChunkFn DivideChunk = Chunk<DivideOne>;
 
 // Elements per chunk: some eight chunks per thread, so that uneven elements (flagged ones cost
 // nothing) even out.
@@ -347,7 +347,8 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     squares.perChunk = SquaresPerChunk(D, team->count);
     RunOverElements(*team, squares, D, PointwiseChunk);
     PhaseEnds(SsaPhase::Pointwise);
-    stop = InverseTransform(area, table, sizes, true, team);
+    const ElementFinish divide{DivideOne, &p};
+    stop = InverseTransform(area, table, sizes, true, team, &divide);
     PhaseEnds(SsaPhase::Inverse);
   }
   if (stop != 0) {
@@ -356,8 +357,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     *status = stop;
     return clear();
   }
-  RunOverElements(*team, job, D, DivideChunk);
-  PhaseEnds(SsaPhase::Divide);
+  PhaseEnds(SsaPhase::Divide);  // done within the inverse transform
   // Position 0, D-1, ..., 1 holds coefficient 0, 1, ..., D-1; coefficient j sits at bit j ContentBits.
   Recompose(*team, {area, table, D, M, p.ContentDwords, result + 1, result[0], 0, nullptr});
   PhaseEnds(SsaPhase::Recomposition);
