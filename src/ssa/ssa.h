@@ -58,8 +58,9 @@ uint32_t SsaThreads();  // the count set, >= 1
 // limbs for a run of L bits with kSel.
 uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel);
 // Takes those page blocks once for an action's runs of up to `limbs` limbs each (one block per extra
-// thread; a refused block means fewer threads) and returns the thread count those runs will use.
-// Runs that need more room, or that come without such blocks, take blocks of their own for the run.
+// thread; a refused block means fewer threads) and returns the thread count those runs will use
+// (their runs take no other blocks until SsaGiveBackThreadSpace). Runs that need more room, or that
+// come without such blocks, take blocks of their own for the run.
 uint32_t SsaTakeThreadSpace(uint32_t limbs);
 void SsaGiveBackThreadSpace();
 // True when a run of L bits with kSel is large enough to be shared out, so that it runs on the threads

@@ -8,10 +8,13 @@
 
 namespace {
 
-// Blocks taken once for an action's runs.
+// Blocks taken once for an action's runs. While they are taken (g_actionTaken, even when every block
+// was refused), the runs they are large enough for use them and no others, so that every such run
+// has the thread count the action reported.
 void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
 uint32_t g_actionLimbs = 0;
+bool g_actionTaken = false;
 
 // Below this many limbs of elements (inputs of some 2,000,000 bits) a run of an action, cold and
 // once, costs less on one thread than with waking the workers and touching their blocks; such runs
@@ -41,6 +44,7 @@ uint32_t SsaTakeThreadSpace(uint32_t limbs) {
   SsaGiveBackThreadSpace();
   const uint32_t threads = SsaThreads();
   if (threads <= 1 || limbs == 0) return 1;
+  g_actionTaken = true;
   const uint32_t workers = SsaWorkersFor(threads);
   while (g_actionCount < workers) {
     void* block = PageBlockAlloc(size_t{limbs} * 4);
@@ -55,6 +59,7 @@ void SsaGiveBackThreadSpace() {
   for (uint32_t i = 0; i < g_actionCount; ++i) PageBlockFree(g_actionBlocks[i]);
   g_actionCount = 0;
   g_actionLimbs = 0;
+  g_actionTaken = false;
 }
 
 void SetSsaTeamMinimumLimbs(uint64_t limbs) {
@@ -80,7 +85,7 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p) {
   if (threads <= 1 || !SsaRunIsSharedOut(p)) return;
   const uint32_t limbs = BlockLimbs(p);
   const uint32_t workers = SsaWorkersFor(threads);
-  if (g_actionCount > 0 && g_actionLimbs >= limbs) {
+  if (g_actionTaken && g_actionLimbs >= limbs) {
     // The action's blocks, as many as the pool has threads for.
     const uint32_t use = workers < g_actionCount ? workers : g_actionCount;
     for (uint32_t t = 0; t < use; ++t) team.space[team.count++] = SpaceIn(g_actionBlocks[t], p);
