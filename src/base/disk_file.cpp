@@ -1,6 +1,7 @@
 #include "base/disk_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,4 +38,8 @@ int64_t DiskFileOffset(int file) {
 
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
+}
+
+void DiskFileTakeSizeLimitAsWriteError() {
+  signal(SIGXFSZ, SIG_IGN);
 }

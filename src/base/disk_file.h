@@ -24,6 +24,12 @@ int64_t DiskFileOffset(int file);
 // Closes the file. -1 is ignored.
 void DiskFileClose(int file);
 
+// A file size limit (ulimit -f) is met as a full disk: the write that would pass it fails with
+// EFBIG, so the log keeps its whole lines and says so, instead of the system ending the process
+// with SIGXFSZ in the middle of a line. Called once at start, before any file is written; Windows
+// has no such signal (a write there fails by itself).
+void DiskFileTakeSizeLimitAsWriteError();
+
 // Test seam: the call that puts bytes into the file, in place of the system's write (the same
 // contract: the number of bytes taken, or -1 with errno set). nullptr restores the system's.
 using DiskFileWriteCall = ptrdiff_t (*)(int file, const void* bytes, size_t count);

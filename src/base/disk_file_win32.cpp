@@ -76,3 +76,5 @@ int64_t DiskFileOffset(int file) {
 void DiskFileClose(int file) {
   if (file >= 0) CloseHandle(HandleOf(file));
 }
+
+void DiskFileTakeSizeLimitAsWriteError() {}

@@ -87,6 +87,7 @@ inline int MakeTemporary(char* pattern, int flags) {
 
 }  // namespace report_win32
 
+inline void TakeFileSizeLimitAsWriteError() {}  // no such signal: a write fails by itself
 inline int fcntl(int, int, int = 0) {
   return 0;  // O_NONBLOCK is nothing here
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "base/disk_file.h"
 #include "base/fatal.h"
 #include "base/standard_streams.h"
 #include "shell/shell.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32)
   signal(SIGPIPE, SIG_IGN);
 #endif
+  DiskFileTakeSizeLimitAsWriteError();
   int exitCode = 0;
   if (!ReadCommandLine(argc, argv, stdout, stderr, &exitCode)) return exitCode;
   return QuadrelMain(nullptr);

@@ -205,21 +205,30 @@ TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
   }
 }
 
-// A file system that fills up, made with a file size limit of 32 KiB (the limit's signal ignored,
-// so that the write is cut short as on a full disk): the log file keeps whole lines only, and the
+// A file size limit of 32 KiB, its signal left at the system's default (which would end the
+// program in the middle of a line): the program takes it as a full disk. The log file keeps whole
+// lines only, the echo goes on with "Write to disk fails" and the error number (27, EFBIG), and the
 // program says at its end which file failed and why.
 TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   std::ofstream(dir_ / "script") << "114\n";
   const std::string command = "cd '" + dir_.string() +
-                              "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
-                              "' < script > /dev/null 2> err";
+                              "' && trap - XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                              "' < script > out 2> err";
   const int status = std::system(("bash -c \"" + command + "\"").c_str());
-  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const fs::path log = OnlyLogFile(dir_);
   const std::string bytes = ReadText(log);
   EXPECT_TRUE(WholeLogLines(bytes));
   EXPECT_EQ(bytes.size(), 32768 / 82 * 82);
+  const std::vector<std::string> out = Lines(ReadText(dir_ / "out"));
+  const auto failed = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.find("Write to disk fails") != std::string::npos;
+  });
+  ASSERT_NE(failed, out.end());
+  EXPECT_EQ(failed->substr(failed->size() - 3), " 27") << *failed;
+  // Right after the line that met the limit, which the memory log and the echo still have.
+  EXPECT_EQ(static_cast<size_t>(failed - out.begin()), bytes.size() / 82 + 1);
   const std::string err = ReadText(dir_ / "err");
   EXPECT_NE(err.find("writing the log file " + log.filename().string() + " failed (File too large)"),
             std::string::npos)
@@ -229,7 +238,7 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   // The note after the run goes to a reader that went away: no death by SIGPIPE at the very end.
   fs::remove(log);
   const std::string piped = "cd '" + dir_.string() +
-                            "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                            "' && trap - XFSZ && ulimit -f 32 && '" QUADREL_BINARY
                             "' < script 2>&1 | head -1 > /dev/null; exit \\${PIPESTATUS[0]}";
   const int pipedStatus = std::system(("bash -c \"" + piped + "\"").c_str());
   ASSERT_TRUE(WIFEXITED(pipedStatus));
