@@ -8,10 +8,12 @@
 
 namespace {
 
-// Blocks taken once for an action's runs.
+// Blocks taken once for an action's runs; while an action holds them (even none), its runs use
+// these and no more.
 void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
 uint32_t g_actionWords = 0;
+bool g_actionHolds = false;
 
 // Below this many words of elements (inputs of some 2,000,000 bits) a run of an action, cold and
 // once, costs less on one thread than with waking the workers and touching their blocks; such runs
@@ -37,17 +39,32 @@ uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel) {
   return p.WorkWords == 0 ? 0 : WordsOf(p);
 }
 
-uint32_t SsaTakeThreadSpace(uint32_t words) {
+size_t SsaWorkBytes(uint32_t L, uint32_t kSel) {
+  if (L == 0) return 0;
+  return size_t{ChooseSsaParameters(L, kSel).WorkWords} * 4;
+}
+
+uint32_t SsaTakeThreadSpace(uint32_t words, size_t keepBytes) {
   SsaGiveBackThreadSpace();
   const uint32_t threads = SsaThreads();
   if (threads <= 1 || words == 0) return 1;
-  const uint32_t workers = SsaWorkersFor(threads);
-  while (g_actionCount < workers) {
-    void* block = PageBlockAlloc(size_t{words} * 4);
+  g_actionHolds = true;
+  g_actionWords = words;
+  const size_t blockBytes = size_t{words} * 4;
+  // One worker at a time, its thread started only when its block comes: a thread's stack takes
+  // address space too. Weighed before (the block beside what must stay free) and again after (the
+  // stack and the block taken).
+  while (g_actionCount + 1 < threads) {
+    if (keepBytes > 0 && !PageBlockWouldGrant(keepBytes + PageBlockFootprint(blockBytes))) break;
+    if (SsaWorkersFor(g_actionCount + 2) < g_actionCount + 1) break;  // the system refused the thread
+    void* block = PageBlockAlloc(blockBytes);
     if (!block) break;
+    if (keepBytes > 0 && !PageBlockWouldGrant(keepBytes)) {
+      PageBlockFree(block);
+      break;
+    }
     g_actionBlocks[g_actionCount++] = block;
   }
-  g_actionWords = words;
   return 1 + g_actionCount;
 }
 
@@ -55,6 +72,7 @@ void SsaGiveBackThreadSpace() {
   for (uint32_t i = 0; i < g_actionCount; ++i) PageBlockFree(g_actionBlocks[i]);
   g_actionCount = 0;
   g_actionWords = 0;
+  g_actionHolds = false;
 }
 
 void SetSsaTeamMinimumWords(uint64_t words) {
@@ -69,9 +87,10 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uin
   const uint32_t threads = SsaThreads();
   if (threads <= 1 || uint64_t{p.D} * (p.ModDW + 1) < g_teamMinimumWords) return;
   const uint32_t words = WordsOf(p);
-  if (g_actionCount > 0 && g_actionWords >= words) {
-    // The action's blocks, as many as the pool has threads for.
-    const uint32_t workers = SsaWorkersFor(threads);
+  if (g_actionHolds && g_actionWords >= words) {
+    // The action's blocks, as many as the pool has threads for; none when the action has none.
+    if (g_actionCount == 0) return;
+    const uint32_t workers = SsaWorkersFor(1 + g_actionCount);
     const uint32_t use = workers < g_actionCount ? workers : g_actionCount;
     for (uint32_t t = 0; t < use; ++t) team.space[team.count++] = SpaceIn(g_actionBlocks[t], p);
     return;

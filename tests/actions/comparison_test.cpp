@@ -344,6 +344,31 @@ TEST_F(Actions, SeveralSsaThreadsAreLoggedAfterTheHeader) {
   EXPECT_EQ(CalcReturnCode, 0u);
 }
 
+// A machine whose memory is the pages of the blocks handed out and a fixed room beside them.
+size_t g_machineBytes = 0;
+size_t MachineRoom() {
+  const size_t used = PageBlockBytesOutstanding();
+  return used < g_machineBytes ? g_machineBytes - used : 0;
+}
+
+// The threads' blocks leave room for the schedule's largest size: with room for that size and two
+// and a half thread blocks, eight threads asked for become three, and the run gets its storage (before,
+// the seven blocks took the room and the action ended with "Insufficient storage").
+TEST_F(Actions, ThreadBlocksLeaveTheLargestRunItsStorage) {
+  const uint32_t bits = 4194304;
+  const size_t threadBlock = PageBlockFootprint(size_t{SsaThreadSpaceWords(bits, 0)} * 4);
+  const size_t run = PageBlockFootprint(OptimalKBlockBytes(bits)) + PageBlockFootprint(SsaWorkBytes(bits, 0));
+  const size_t margin = size_t{64} << 20;  // what a grant leaves the machine
+  g_machineBytes = PageBlockBytesOutstanding() + margin + run + threadBlock * 5 / 2;
+  SetPageBlockAvailableSource(MachineRoom);
+  SsaSetThreads(8);
+  const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
+                         "Test SSA with optimal value of k & Sel", "-"};
+  EXPECT_EQ(RunOptimalK({64, bits, 0}), Concat({header, {"SSA runs on 3 threads", "S64", "S4194304", "-"}}));
+  EXPECT_EQ(CalcReturnCode, SquareDone);
+  SetPageBlockAvailableSource(nullptr);
+}
+
 TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
