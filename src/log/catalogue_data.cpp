@@ -315,8 +315,11 @@ constexpr MessageSource kMessages[3 * MessageCount] = {
 // The extension block: English, Dutch, German.
 constexpr MessageSource kExtensionMessages[3 * ExtensionMessageCount] = {
     /* 96 */ {0x00, "SSA runs on # threads"},
+    /* 97 */ {0x00, "not shown: insufficient storage"},
     /* 96 */ {0x00, "SSA draait op # threads"},
+    /* 97 */ {0x00, "niet getoond: onvoldoende geheugen"},
     /* 96 */ {0x00, "SSA l\xE4uft auf # Threads"},
+    /* 97 */ {0x00, "nicht gezeigt: zu wenig Speicher"},
 };
 // clang-format on
 

@@ -61,6 +61,10 @@ constexpr uint8_t MsgTestOptimalK = 94;       // "Test SSA with optimal value of
 constexpr uint8_t MsgTestAcyclic = 59;        // "Test SSA C++ acyclic convolution"
 constexpr uint8_t MsgTestNegacyclic = 82;     // "Test SSA C++ negacyclic convolution"
 
+// The extension block, after the three language blocks of the catalogue.
+constexpr uint8_t MsgSsaThreads = 96;    // "SSA runs on # threads"
+constexpr uint8_t MsgDumpNotShown = 97;  // "not shown: insufficient storage", in a dump's place
+
 // The demonstrations' parameter block.
 constexpr uint8_t MsgInputBits = 64;         // "Input (# bits)"
 constexpr uint8_t MsgK = 65;                 // "k ="

@@ -177,6 +177,11 @@ TEST_F(ProgramBinaryTest, OptionsAnswerAsLinuxProgramsDo) {
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().extension(), ".LOG");
 }
 
+// A log line's text after its time.
+std::string Text(const std::string& line) {
+  return line.size() > 9 ? line.substr(9) : std::string();
+}
+
 // Whether bytes are whole log lines only: 82 bytes each, the time in front, CR LF at the end.
 ::testing::AssertionResult WholeLogLines(const std::string& bytes) {
   if (bytes.empty() || bytes.size() % 82 != 0)
@@ -211,11 +216,12 @@ TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
 // program says at its end which file failed and why.
 TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   std::ofstream(dir_ / "script") << "114\n";
+  // The limit is the program's alone: its echo goes through a pipe to a file without one.
   const std::string command = "cd '" + dir_.string() +
-                              "' && trap - XFSZ && ulimit -f 32 && '" QUADREL_BINARY
-                              "' < script > out 2> err";
+                              "' && trap - XFSZ && (ulimit -f 32 && exec '" QUADREL_BINARY
+                              "' < script 2> err) | cat > out; exit \\${PIPESTATUS[0]}";
   const int status = std::system(("bash -c \"" + command + "\"").c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const fs::path log = OnlyLogFile(dir_);
   const std::string bytes = ReadText(log);
@@ -227,8 +233,10 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   });
   ASSERT_NE(failed, out.end());
   EXPECT_EQ(failed->substr(failed->size() - 3), " 27") << *failed;
-  // Right after the line that met the limit, which the memory log and the echo still have.
+  // Right after the line that met the limit, which the memory log and the echo still have; the echo
+  // ends as after any end.
   EXPECT_EQ(static_cast<size_t>(failed - out.begin()), bytes.size() / 82 + 1);
+  EXPECT_EQ(Text(out.back()), "Logging disabled");
   const std::string err = ReadText(dir_ / "err");
   EXPECT_NE(err.find("writing the log file " + log.filename().string() + " failed (File too large)"),
             std::string::npos)
@@ -319,9 +327,6 @@ class RunningProgram {
   bool reaped_ = false;
 };
 
-std::string Text(const std::string& line) {
-  return line.size() > 9 ? line.substr(9) : std::string();
-}
 bool IsSeparator(const std::string& line) {
   return line.find("----------") != std::string::npos;
 }
