@@ -1,60 +1,64 @@
-// SsaSquare on 1, 2, 4, 8 and 16 threads (no more than the cores the process may use) beside GMP's
-// single-threaded mpn_sqr on the same operand: "ours_ms" and "gmp_ms" are the best times of
-// alternating batches, "ratio" ours over GMP's. The extra threads' blocks are taken once, as an
-// action takes them.
-#include <benchmark/benchmark.h>
-#include <gmp.h>
-#include <sched.h>
-
+// The thread table: SsaSquare on 1, 2, 4, 8 threads and on every core of the affinity mask beside
+// GMP's single-threaded mpn_sqr of the same operand, at 8,388,608, 33,554,432, 134,217,728 and
+// 536,870,912 bits (or the sizes given as arguments). Each round squares once on every thread count
+// and then, once the workers have gone back to sleep, times GMP alone; the table gives the median and
+// best milliseconds of QUADREL_BENCH_ROUNDS rounds (at least 7) and the ratios ours / GMP of the
+// medians and of the bests. The extra threads' blocks are taken once, as an action takes them.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "ssa/ssa.h"
 #include "ssa/ssa_operand.h"
-#include "support/best_seconds.h"
+#include "ssa/ssa_rounds.h"
 
 namespace {
 
-void BM_SsaSquareThreads(benchmark::State& state) {
-  const auto bits = static_cast<uint32_t>(state.range(0));
-  const auto threads = static_cast<uint32_t>(state.range(1));
+void Table(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   Operand op(bits);
-  SsaSetThreads(threads);
-  const uint32_t used = SsaTakeThreadSpace(SsaThreadSpaceWords(bits, 0));
-  double ours = 0, gmp = 0;
+  SsaSetThreads(counts.back());
+  const uint32_t granted = SsaTakeThreadSpace(SsaThreadSpaceLimbs(bits, 0));
+  std::vector<qbench::Samples> ours(counts.size());
+  qbench::Samples gmp;
   uint32_t status = 0;
-  for (auto _ : state) {
-    qbench::BestSeconds(
-        [&] { SsaSquare(&status, op.result.data(), op.input.data(), 0); },
-        [&] { mpn_sqr(op.square.data(), op.limbs.data(), static_cast<mp_size_t>(op.limbs.size())); },
-        bits > 50'000'000 ? 3 : 10, &ours, &gmp);
-    if (status != 0) state.SkipWithError("SsaSquare failed");
-    state.SetIterationTime(ours);
+  for (int r = -1; r < rounds; ++r) {  // round -1 warms up
+    for (size_t c = 0; c < counts.size(); ++c) {
+      SsaSetThreads(counts[c]);
+      const double t0 = qbench::Now();
+      SsaSquare(&status, op.result.data(), op.input.data(), 0);
+      const double t = qbench::Now() - t0;
+      if (status != 0) std::printf("SsaSquare failed with status %u\n", status);
+      if (r >= 0) ours[c].Add(t);
+    }
+    qbench::LetWorkersSleep();
+    const double g = qbench::TimeGmp(op);
+    if (r >= 0) gmp.Add(g);
   }
   SsaGiveBackThreadSpace();
   SsaSetThreads(1);
-  state.counters["threads"] = used;
-  state.counters["ours_ms"] = ours * 1e3;
-  state.counters["gmp_ms"] = gmp * 1e3;
-  state.counters["ratio"] = ours / gmp;
-}
-
-void Sizes(benchmark::internal::Benchmark* b) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  for (int64_t bits : {8'388'608, 33'554'432, 134'217'728})
-    for (int64_t threads : {1, 2, 4, 8, 16})
-      if (threads == 1 || threads <= cores) b->Args({bits, threads});
+  for (size_t c = 0; c < counts.size(); ++c) {
+    const uint32_t threads = counts[c] < granted ? counts[c] : granted;
+    std::printf("%13s %7u %10.2f %10.2f %10.2f %10.2f %8.3f %8.3f %9.2f\n", qbench::Grouped(bits).c_str(),
+                threads, ours[c].Median() * 1e3, ours[c].Best() * 1e3, gmp.Median() * 1e3, gmp.Best() * 1e3,
+                ours[c].Median() / gmp.Median(), ours[c].Best() / gmp.Best(),
+                ours[0].Median() / ours[c].Median());
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_SsaSquareThreads)
-    ->Apply(Sizes)
-    ->ArgNames({"bits", "threads"})
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const uint32_t cores = AffinityProcessorCount();
+  std::vector<uint32_t> counts;
+  for (uint32_t t : {1u, 2u, 4u, 8u})
+    if (t < cores) counts.push_back(t);
+  counts.push_back(cores);
+  const int rounds = qbench::Rounds();
+  std::printf("SSA on threads beside GMP's mpn_sqr (one thread, no worker awake), %d rounds, %u cores\n",
+              rounds, cores);
+  std::printf("%13s %7s %10s %10s %10s %10s %8s %8s %9s\n", "bits", "threads", "ours med", "ours best",
+              "GMP med", "GMP best", "ratio md", "ratio bs", "speed-up");
+  for (uint32_t bits : qbench::Sizes(argc, argv, {8'388'608, 33'554'432, 134'217'728, 536'870'912}))
+    Table(bits, counts, rounds);
+  return 0;
+}

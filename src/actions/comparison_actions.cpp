@@ -18,7 +18,7 @@
 #include "actions/run_observer.h"
 #include "actions/schedules.h"
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "log/log.h"
 #include "zel/zel.h"

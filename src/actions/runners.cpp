@@ -10,7 +10,7 @@
 
 #include "actions/actions.h"
 #include "base/cycle_counter.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "log/log.h"
 #include "ssa/ssa.h"

@@ -12,16 +12,16 @@
 
 void BeginSsaThreads(const uint32_t* schedule, size_t (*blockBytes)(uint32_t bits)) {
   const uint32_t kSel = 16 * SsaSel + SsaK;
-  uint32_t words = 0;
+  uint32_t limbs = 0;
   size_t keep = 0;
   for (; *schedule != 0; ++schedule) {
-    const uint32_t w = SsaThreadSpaceWords(*schedule, kSel);
-    if (w > words) words = w;
+    const uint32_t w = SsaThreadSpaceLimbs(*schedule, kSel);
+    if (w > limbs) limbs = w;
     const size_t atOnce =
         PageBlockFootprint(blockBytes(*schedule)) + PageBlockFootprint(SsaWorkBytes(*schedule, kSel));
     if (atOnce > keep) keep = atOnce;
   }
-  const uint32_t used = SsaTakeThreadSpace(words, keep);
+  const uint32_t used = SsaTakeThreadSpace(limbs, keep);
   if (SsaThreads() > 1) LogWriterCount(MsgSsaThreads, used);
 }
 

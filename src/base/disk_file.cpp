@@ -1,7 +1,7 @@
 #include "base/disk_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +11,9 @@ int DiskFileCreateNew(const char* path) {
   do {
     file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   } while (file < 0 && errno == EINTR);
+  // A directory of that name "exists" too; say what it is, for the note at the end of the run.
+  struct stat st;
+  if (file < 0 && errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
   return file;
 }
 
@@ -38,8 +41,4 @@ int64_t DiskFileOffset(int file) {
 
 void DiskFileClose(int file) {
   if (file >= 0) close(file);
-}
-
-void DiskFileTakeSizeLimitAsWriteError() {
-  signal(SIGXFSZ, SIG_IGN);
 }

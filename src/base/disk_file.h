@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Creates the file for writing only if no file of that name exists (mode 0644, not inherited by
-// child processes). Returns its handle, or -1 when it exists or cannot be made.
+// child processes). Returns its handle, or -1 when it exists or cannot be made, errno then saying
+// why (EEXIST, EISDIR for a directory of that name, ENOENT for a missing directory, EACCES, ...).
 int DiskFileCreateNew(const char* path);
 
 // Writes the bytes straight to the file (no buffering in the process, so a killed process loses
@@ -23,12 +24,6 @@ int64_t DiskFileOffset(int file);
 
 // Closes the file. -1 is ignored.
 void DiskFileClose(int file);
-
-// A file size limit (ulimit -f) is met as a full disk: the write that would pass it fails with
-// EFBIG, so the log keeps its whole lines and says so, instead of the system ending the process
-// with SIGXFSZ in the middle of a line. Called once at start, before any file is written; Windows
-// has no such signal (a write there fails by itself).
-void DiskFileTakeSizeLimitAsWriteError();
 
 // Test seam: the call that puts bytes into the file, in place of the system's write (the same
 // contract: the number of bytes taken, or -1 with errno set). nullptr restores the system's.

@@ -2,8 +2,8 @@
 // meanwhile (the log can be looked at while the program runs, as on Linux), written with
 // WriteFile (bytes as they are: there is no text mode here, so a log line keeps its one CR LF).
 // A kernel handle fits in 32 bits on 64-bit Windows too, so it travels as the int of disk_file.h.
-// A write that fails sets errno from the system's error (a full disk is ENOSPC, as on Linux), so
-// that the note at the end of the run names it the same way.
+// A creation or a write that fails sets errno from the system's error (a full disk is ENOSPC, as on Linux),
+// so that the note at the end of the run names it the same way.
 #include <windows.h>
 
 #include <cerrno>
@@ -29,6 +29,16 @@ int ErrnoOf(DWORD error) {
       return EACCES;
     case ERROR_INVALID_HANDLE:
       return EBADF;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+      return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
     default:
       return EIO;
   }
@@ -39,7 +49,14 @@ int ErrnoOf(DWORD error) {
 int DiskFileCreateNew(const char* path) {
   HANDLE file =
       CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesA(path);
+    // A folder of that name refuses with "access denied"; say what it is, as on Linux.
+    errno = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR
+                                                                                             : ErrnoOf(error);
+    return -1;
+  }
   return static_cast<int>(reinterpret_cast<intptr_t>(file));
 }
 
@@ -76,5 +93,3 @@ int64_t DiskFileOffset(int file) {
 void DiskFileClose(int file) {
   if (file >= 0) CloseHandle(HandleOf(file));
 }
-
-void DiskFileTakeSizeLimitAsWriteError() {}

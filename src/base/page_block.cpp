@@ -141,7 +141,9 @@ void SetPageBlockRefusalHook(PageBlockRefusalHook hook) {
   g_refusal = hook;
 }
 
-void* PageBlockAlloc(size_t bytes) {
+namespace {
+
+void* Alloc(size_t bytes, bool onTouch) {
   if (bytes == 0) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -184,7 +186,7 @@ void* PageBlockAlloc(size_t bytes) {
       return block;
     }
   }
-  void* base = PageMemoryMap(length);
+  void* base = onTouch ? PageMemoryMapOnTouch(length) : PageMemoryMap(length);
   if (!base) return nullptr;
   char* block = static_cast<char*>(base);
 #if defined(QUADREL_GUARD_PAGES)
@@ -202,6 +204,16 @@ void* PageBlockAlloc(size_t bytes) {
   g_outstandingBytes += length;
   g_grantedSinceReading += rounded;
   return block;
+}
+
+}  // namespace
+
+void* PageBlockAlloc(size_t bytes) {
+  return Alloc(bytes, false);
+}
+
+void* PageBlockAllocOnTouch(size_t bytes) {
+  return Alloc(bytes, true);
 }
 
 void PageBlockFree(void* block) {

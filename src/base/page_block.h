@@ -16,6 +16,11 @@
 // test builds), or nullptr when the request is refused. A request of 0 bytes is refused.
 void* PageBlockAlloc(size_t bytes);
 
+// The same block with its pages made when first touched, by the thread that touches them, on huge
+// pages where the system gives them: the threads that will use a large block populate it together.
+// It is weighed and refused as PageBlockAlloc's, and reads as zero-filled all the same.
+void* PageBlockAllocOnTouch(size_t bytes);
+
 // Gives a block back whole. nullptr is ignored.
 void PageBlockFree(void* block);
 

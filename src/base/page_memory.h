@@ -10,6 +10,10 @@
 // Zero-filled, committed, read-write pages of `length` bytes (a multiple of the page size), or
 // nullptr when the system refuses.
 void* PageMemoryMap(size_t length);
+// The same pages made only when first touched, by the thread that touches them, and on huge pages
+// where the system gives them (so that the threads that will use a large block populate it
+// together, and fault once per huge page); nullptr when the system refuses.
+void* PageMemoryMapOnTouch(size_t length);
 void PageMemoryUnmap(void* base, size_t length);
 // Makes `length` bytes at `base` inaccessible; false when the system refuses.
 bool PageMemoryProtectNone(void* base, size_t length);

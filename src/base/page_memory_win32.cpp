@@ -9,6 +9,12 @@ void* PageMemoryMap(size_t length) {
   return VirtualAlloc(nullptr, length, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+// Committed pages are made when first touched already, by the thread that touches them. (Large pages
+// need the lock-pages privilege, which a desktop user does not hold.)
+void* PageMemoryMapOnTouch(size_t length) {
+  return PageMemoryMap(length);
+}
+
 void PageMemoryUnmap(void* base, size_t) {
   VirtualFree(base, 0, MEM_RELEASE);
 }

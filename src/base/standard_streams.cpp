@@ -1,6 +1,7 @@
 #include "base/standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,16 @@ bool OpenClosedStandardStreams() {
     } while (opened < 0 && errno == EINTR);
     if (opened != descriptor) {
       if (opened >= 0) close(opened);
+      static const char kText[] =
+          "quadrel: a standard descriptor is closed and /dev/null cannot be opened.\n";
+      [[maybe_unused]] const ssize_t ignored = write(2, kText, sizeof kText - 1);
       return false;
     }
   }
   return true;
+}
+
+void TurnWriteSignalsIntoErrors() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }

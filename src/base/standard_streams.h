@@ -5,5 +5,12 @@
 #pragma once
 
 // Opens /dev/null on each closed standard descriptor (0 for reading, 1 and 2 for writing). Returns
-// false when one stays closed (/dev/null cannot be opened); the program must not go on then.
+// false when one stays closed (/dev/null cannot be opened), after one line on standard error that
+// says so; the program must not go on then.
 bool OpenClosedStandardStreams();
+
+// A write that the system refuses with a signal fails with an error instead, for the writer to
+// handle, and never ends the program: SIGPIPE (the reader went away) and SIGXFSZ (a file size
+// limit, ulimit -f, met as a full disk: EFBIG, so that the log keeps its whole lines and says so).
+// Windows has no such signals: such a write fails there by itself.
+void TurnWriteSignalsIntoErrors();

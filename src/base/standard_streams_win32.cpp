@@ -19,6 +19,13 @@ bool Opened(int descriptor) {
   return handle != -1 && handle != -2 && handle != 0;
 }
 
+// The NUL device cannot be had: the program must not go on.
+bool Refused() {
+  static const char kText[] = "quadrel: a standard descriptor is closed and NUL cannot be opened.\n";
+  [[maybe_unused]] const int ignored = _write(2, kText, sizeof kText - 1);
+  return false;
+}
+
 }  // namespace
 
 bool OpenClosedStandardStreams() {
@@ -27,16 +34,18 @@ bool OpenClosedStandardStreams() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (Opened(descriptor)) continue;
     const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-    if (opened < 0) return false;
+    if (opened < 0) return Refused();
     if (opened != descriptor) {
       const bool moved = _dup2(opened, descriptor) == 0;
       _close(opened);
-      if (!moved) return false;
+      if (!moved) return Refused();
     }
     SetStdHandle(kStandard[descriptor], reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
     if (_fileno(streams[descriptor]) < 0 &&
         !std::freopen("NUL", descriptor == 0 ? "r" : "w", streams[descriptor]))
-      return false;
+      return Refused();
   }
   return true;
 }
+
+void TurnWriteSignalsIntoErrors() {}

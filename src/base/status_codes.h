@@ -1,6 +1,6 @@
 // The status words of a run, by name.
 //
-// RunStatus (base/process_words.h) says whether the running computation may go on; the shell writes
+// RunStatus (base/process_state.h) says whether the running computation may go on; the shell writes
 // it, the number library reads it at its polls. A squaring entry writes a square status into its
 // status word (CalcReturnCode for the actions' runners): 0 when the square was made, else why not;
 // a run cut short by a poll reports the RunStatus value that stopped it.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "log/messages.h"
 
@@ -88,13 +89,23 @@ uint32_t MemoryLogWriteOffset();
 bool MemoryLogWrapped();
 uint32_t MemoryLogLineCount();
 bool DiskLogOpen();
-// The last failed write of a disk log (the log was cut back to whole lines and closed then): the
-// file's name and the system's error number. False while no write has failed.
+// The name of the first disk log, in place of the minute's MMDDhhmm.LOG (the program's --log
+// option); it is created new by the same rule, and a later disk log takes the minute's name again.
+// nullptr or "": the minute's name.
+void SetFirstDiskLogName(const char* name);
+// A disk log that went wrong: the file's name and the system's error number.
 struct DiskLogFailure {
-  char fileName[13];
-  int error;
+  std::string fileName;
+  int error = 0;
 };
+// The last failed write of a disk log (the log was cut back to whole lines and closed then). False
+// while no write has failed.
 bool DiskLogFailed(DiskLogFailure* failure);
+// The last disk log that could not be created (it exists, is a directory, its directory is missing or
+// not writable). False while every creation succeeded; a later success does not clear it.
+bool DiskLogNotMade(DiskLogFailure* failure);
+// The name of the open disk log, or of the last one opened after it closed; "" before any.
+const std::string& DiskLogName();
 
 // Every line as it is stored, for the headless echo; called whether or not the memory ring is held.
 using LogLineHook = void (*)(const uint8_t line[LogLineBytes]);

@@ -6,7 +6,8 @@
 // the slot order shows where the newest lines end. After the last slot the marker lies in the
 // bytes from 1,048,452 on, inside the area but in no slot.
 //
-// The disk log MMDDhhmm.LOG in the current directory is created only if absent and each line is
+// The disk log MMDDhhmm.LOG in the current directory (the first one may be given another name) is
+// created only if absent and each line is
 // written through at once. It never holds the marker. It holds whole lines only: when the file takes
 // a write only in part (a full disk, a size limit), it is cut back to its last whole line and closed,
 // the disk-logging request is withdrawn (so that "Log on disk" may try again, as after a failed
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "base/disk_file.h"
 #include "base/fatal.h"
@@ -38,10 +40,13 @@ uint32_t g_writeOffset = 0;
 bool g_wrapped = false;
 uint32_t g_lineCount = 0;
 volatile sig_atomic_t g_disk = -1;  // the open disk log, or -1 (also read by the signal handler)
-char g_diskName[13] = {};
-uint64_t g_diskBytes = 0;  // bytes in the open disk log, all of them whole lines
+std::string g_diskName;             // of the open disk log, or of the last one
+std::string g_firstName;            // the name the first disk log takes in place of the minute's
+uint64_t g_diskBytes = 0;           // bytes in the open disk log, all of them whole lines
 DiskLogFailure g_failure{};
 bool g_failed = false;
+DiskLogFailure g_notMade{};
+bool g_creationFailed = false;
 bool g_failureToLog = false;  // message 6 waits until the line that met the failure is done
 LogRepaintHook g_repaint = nullptr;
 LogLineHook g_lineHook = nullptr;
@@ -103,14 +108,15 @@ bool WriteToDisk(const void* lines, size_t count) {
   if (written % LogLineBytes != 0) DiskFileTruncate(file, whole);
   DiskFileClose(file);
   g_diskRequested = false;
-  std::memcpy(g_failure.fileName, g_diskName, sizeof g_failure.fileName);
+  g_failure.fileName = g_diskName;
   g_failure.error = error;
   g_failed = true;
   g_failureToLog = true;
   return false;
 }
 
-void OpenDiskLog() {
+// MMDDhhmm.LOG from the name template, with the month, day, hour and minute of now.
+std::string MinuteName() {
   const LocalTime now = GetLocalTime();
   char name[] = "LOGFILEX.LOG";
   const uint16_t parts[4] = {now.month, now.day, now.hour, now.minute};
@@ -118,14 +124,24 @@ void OpenDiskLog() {
     name[2 * i] = static_cast<char>('0' + parts[i] / 10 % 10);
     name[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
   }
-  const int file = DiskFileCreateNew(name);
+  return name;
+}
+
+void OpenDiskLog() {
+  std::string name = MinuteName();
+  if (!g_firstName.empty()) name.swap(g_firstName);  // the given name, once
+  g_firstName.clear();
+  const int file = DiskFileCreateNew(name.c_str());
   if (file < 0) {
+    g_notMade.fileName = name;
+    g_notMade.error = errno;
+    g_creationFailed = true;
     g_diskRequested = false;
     LogWriter(MsgDiskLoggingFails, 0);
     return;
   }
   g_disk = file;
-  std::memcpy(g_diskName, name, sizeof g_diskName);
+  g_diskName = name;
   g_diskBytes = 0;
   // The lines already in the ring go first: slots 0 up to the write offset (after a wrap, only
   // the lines written since).
@@ -225,6 +241,16 @@ bool DiskLogFailed(DiskLogFailure* failure) {
   if (g_failed && failure) *failure = g_failure;
   return g_failed;
 }
+bool DiskLogNotMade(DiskLogFailure* failure) {
+  if (g_creationFailed && failure) *failure = g_notMade;
+  return g_creationFailed;
+}
+const std::string& DiskLogName() {
+  return g_diskName;
+}
+void SetFirstDiskLogName(const char* name) {
+  g_firstName = name ? name : "";
+}
 
 void SetLogRepaintHook(LogRepaintHook hook) {
   g_repaint = hook;
@@ -250,6 +276,10 @@ void ResetStorageState() {
   g_diskBytes = 0;
   g_failed = g_failureToLog = false;
   g_failure = DiskLogFailure{};
+  g_creationFailed = false;
+  g_notMade = DiskLogFailure{};
+  g_diskName.clear();
+  g_firstName.clear();
   PageBlockFree(g_area);
   g_area = nullptr;
   g_memoryRequested = false;

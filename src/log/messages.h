@@ -61,10 +61,6 @@ constexpr uint8_t MsgTestOptimalK = 94;       // "Test SSA with optimal value of
 constexpr uint8_t MsgTestAcyclic = 59;        // "Test SSA C++ acyclic convolution"
 constexpr uint8_t MsgTestNegacyclic = 82;     // "Test SSA C++ negacyclic convolution"
 
-// The extension block, after the three language blocks of the catalogue.
-constexpr uint8_t MsgSsaThreads = 96;    // "SSA runs on # threads"
-constexpr uint8_t MsgDumpNotShown = 97;  // "not shown: insufficient storage", in a dump's place
-
 // The demonstrations' parameter block.
 constexpr uint8_t MsgInputBits = 64;         // "Input (# bits)"
 constexpr uint8_t MsgK = 65;                 // "k ="
@@ -72,3 +68,8 @@ constexpr uint8_t MsgElementCount = 66;      // "D (number of elements in contai
 constexpr uint8_t MsgElementBits = 69;       // "Element size (# bits) ="
 constexpr uint8_t MsgRootOfUnity = 70;       // "root of unity in exponent for 2 (g) ="
 constexpr uint8_t MsgStartContentBits = 71;  // "Start-content (# bits) per element ="
+
+// Extension messages, after the three language blocks: a '#' in the text stands for a count
+// (LogWriterCount); 97 stands in a dump's place (LogWriterDumpNote).
+constexpr uint8_t MsgSsaThreads = 96;    // "SSA runs on # threads"
+constexpr uint8_t MsgDumpNotShown = 97;  // "not shown: insufficient storage"

@@ -7,7 +7,7 @@
 // the poll clears CommandCode. Both tell the status line what happens (see status_line.cpp), and both
 // turn F1 into the program help command.
 #include "actions/actions.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "resources/commands.h"
 #include "shell/shell.h"

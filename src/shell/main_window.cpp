@@ -5,7 +5,7 @@
 // graying state, language, viewers, dialogs, and the two demonstrations, which run right here.
 #include <cstring>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "resources/commands.h"
 #include "resources/resources.h"

@@ -1,11 +1,12 @@
 // The program: start-up, the main window and its dialogs, the command loop and the cancellation
 // poll. The program runs on one thread (only the SSA routine's workers, set by --threads, square on
-// others, and they touch none of this); the words of base/process_words.h tie the main window
+// others, and they touch none of this); the words of base/process_state.h tie the main window
 // procedure, the command loop and the running computation together.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -79,10 +80,16 @@ int ProgramEntry();
 // The opening log lines, the command loop, then the end of logging.
 void StartupSequence();
 
-// Reads the options: -t / --threads N (N 1 to 256 or "all") sets the SSA routine's thread count;
-// --help and --version write to out and end the program with 0; anything else gets one line on err
-// and ends it with 64. Returns true when the program is to run; else *exitCode is its exit code.
+// Reads the options: -t / --threads N (also -tN, --threads=N; N 1 to 256 or "all") sets the SSA
+// routine's thread count; --log FILE (also --log=FILE) names the first log file; --help and
+// --version write to out and end the program with 0; anything else gets one line on err and ends
+// it with 64. Returns true when the program is to run; else *exitCode is its exit code.
 bool ReadCommandLine(int argc, char** argv, FILE* out, FILE* err, int* exitCode);
+
+// The one line that the program writes to standard error when it ends, saying where the log went:
+// "quadrel: log written to 04150905.LOG", or that the log file could not be created (and why), or
+// that it was cut short (with the error). Made from the log's state when the last run ended.
+std::string LogEndLine();
 
 // Starts the window system with options (nullptr: from standard input), runs the program and shuts
 // the window system down. In a headless run every stored log line is echoed as UTF-8 to

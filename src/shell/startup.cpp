@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/fatal.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
@@ -45,45 +46,61 @@ void RegisterClasses() {
   WsRegisterClass({"LogDisp", LogViewerProc, kRedraw, nullptr, kWsArrowCursor, kWsWhiteBrush, 0});
 }
 
-bool g_memoryMissing = false;
-bool g_diskMissing = false;
-bool g_diskFailed = false;
-DiskLogFailure g_diskFailure{};
+// Where the log went, looked at as the log closes, for the one line on standard error after the run.
+struct LogOutcome {
+  bool memoryMissing = false;
+  std::string file;  // the last log file made, "" when none was
+  bool cut = false;  // a log file stopped taking lines
+  DiskLogFailure cutShort;
+  bool notMade = false;  // a log file could not be created
+  DiskLogFailure notCreated;
+};
+LogOutcome g_outcome;
 
-// What the user is told on standard error after the run when the log did not go where it should.
-void ReportLogTrouble(bool memoryMissing, bool diskMissing) {
-  if (g_diskFailed) {
-    // A log file that stopped taking lines: its own text, naming the file and the error.
-    std::fprintf(stderr,
-                 "quadrel: writing the log file %s failed (%s); it holds whole lines up to there, and the\n"
-                 "lines after it were kept %s.\n",
-                 g_diskFailure.fileName, std::strerror(g_diskFailure.error),
-                 memoryMissing ? "nowhere (no memory log either)" : "in the memory log only");
-    return;
-  }
-  if (memoryMissing && diskMissing) {
-    std::fputs("quadrel: neither the memory log nor the log file could be obtained; nothing was logged.\n",
-               stderr);
-  } else if (memoryMissing) {
-    std::fputs(
-        "quadrel: the memory log (1 MiB) could not be obtained; the lines went to the log file only.\n",
-        stderr);
-  } else if (diskMissing) {
-    std::fputs(
-        "quadrel: the log file could not be created in the current directory (not writable, or a file of\n"
-        "that name exists); the lines were kept in memory only.\n",
-        stderr);
-  }
+void NoteMemoryLog() {
+  g_outcome.memoryMissing = MemoryLogArea() == nullptr;
 }
 
-// Looks, before the log is closed, whether it went where it was asked to go.
-void NoteLogState() {
-  g_memoryMissing = MemoryLogArea() == nullptr;
-  g_diskMissing = !DiskLogOpen();
-  g_diskFailed = DiskLogFailed(&g_diskFailure);
+// After EndLogging, whose last line may still meet a full disk.
+void NoteDiskLog() {
+  g_outcome.file = DiskLogName();
+  g_outcome.cut = DiskLogFailed(&g_outcome.cutShort);
+  g_outcome.notMade = DiskLogNotMade(&g_outcome.notCreated);
+}
+
+std::string Reason(int error) {
+  return error == EEXIST ? std::string(std::strerror(error)) + ": an existing file is never touched"
+                         : std::string(std::strerror(error));
 }
 
 }  // namespace
+
+std::string LogEndLine() {
+  const LogOutcome& o = g_outcome;
+  const bool lastCut = o.cut && !o.file.empty() && o.cutShort.fileName == o.file;
+  const char* const rest = o.memoryMissing ? "nowhere (no memory log either)" : "in the memory log only";
+  std::string line = "quadrel: ";
+  if (!o.file.empty() && !lastCut) {
+    line += "log written to " + o.file;
+  } else if (lastCut) {
+    line += "log file " + o.file + " cut short (" + Reason(o.cutShort.error) +
+            "): it holds whole lines up to there, the lines after it were kept " + rest;
+  } else if (o.notMade && o.memoryMissing) {
+    return line + "nothing was logged: " + o.notCreated.fileName + " could not be created (" +
+           Reason(o.notCreated.error) + ") and the memory log (1 MiB) could not be obtained";
+  } else if (o.notMade) {
+    return line + "no log file: " + o.notCreated.fileName + " could not be created (" +
+           Reason(o.notCreated.error) + "); the lines were kept in memory only";
+  } else {
+    return line + "no log file was made";
+  }
+  if (o.cut && !lastCut)
+    line += "; " + o.cutShort.fileName + " was cut short before (" + Reason(o.cutShort.error) + ")";
+  if (o.notMade && o.notCreated.fileName != o.file)
+    line += "; " + o.notCreated.fileName + " could not be created (" + Reason(o.notCreated.error) + ")";
+  if (o.memoryMissing && !lastCut) line += "; the memory log (1 MiB) could not be obtained";
+  return line;
+}
 
 void StartupSequence() {
   HelpLineCount[0] = HelpLineCount[1] = HelpTextLines;
@@ -100,8 +117,9 @@ void StartupSequence() {
   LogWriter(MsgSeparator, 0);
   RedrawLogTail();
   CommandLoop();
-  NoteLogState();
+  NoteMemoryLog();
   EndLogging();
+  NoteDiskLog();
 }
 
 int ProgramEntry() {
@@ -137,7 +155,7 @@ int QuadrelMain(const PlatformOptions* options) {
   SetLogRepaintHook(RedrawLogTail);
   PlatformSetLastWords(WriteLastLogLineAtOnce);
   StatusStart();
-  g_memoryMissing = g_diskMissing = g_diskFailed = false;
+  g_outcome = LogOutcome{};
   int exitCode = ProgramEntry();
   // Ended by a signal (taken as closing the main window): the status says which.
   if (const int signal = PlatformEndSignal()) exitCode = 128 + signal;
@@ -146,6 +164,8 @@ int QuadrelMain(const PlatformOptions* options) {
   SetLogRepaintHook(nullptr);
   SetLogLineHook(nullptr);
   PlatformShutdown();
-  ReportLogTrouble(g_memoryMissing, g_diskMissing);
+  FILE* errors = options && options->errors ? options->errors : stderr;
+  std::fprintf(errors, "%s\n", LogEndLine().c_str());
+  std::fflush(errors);
   return exitCode;
 }

@@ -9,8 +9,8 @@
 //   ended         "Action 3: Calculation cancelled after 0:12 | <label>", until the next key or
 //                 command
 //
-// The action's word, the menu label, the method "Classic" and the words for a cancel and for
-// refused storage follow the current language (the program's own words for them); the rest is
+// The action's word, the menu label, the method "Classic" and the texts for a cancel and for
+// refused storage follow the current language (the program's own texts for them); the rest is
 // English. Sizes are grouped with the current separator, as the log groups them.
 //
 // Cost during a run: the text changes only between runs (the run notice, drawn at once only before
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "base/cycle_counter.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "base/status_codes.h"
 #include "log/log.h"
@@ -39,17 +39,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's words, Windows-1252, by language.
-struct StatusWords {
+// The program's own texts, Windows-1252, by language.
+struct StatusTexts {
   const char* action;
   const char* classic;
   const char* cancelled;
   const char* noStorage;
 };
 // clang-format off
-constexpr StatusWords kEnglishWords{"Action", "Classic",  "Calculation cancelled",  "Insufficient storage, calculation end"};
-constexpr StatusWords kDutchWords  {"Actie",  "Klassiek", "Berekening afgebroken",  "Insufficient storage, calculation end"};
-constexpr StatusWords kGermanWords {"Aktion", "Classic",  "Berechnung abgebrochen", "Speichergrosse unzureichend, exit"};
+constexpr StatusTexts kEnglishTexts{"Action", "Classic",  "Calculation cancelled",  "Insufficient storage, calculation end"};
+constexpr StatusTexts kDutchTexts  {"Actie",  "Klassiek", "Berekening afgebroken",  "Insufficient storage, calculation end"};
+constexpr StatusTexts kGermanTexts {"Aktion", "Classic",  "Berechnung abgebrochen", "Speichergrosse unzureichend, exit"};
 // clang-format on
 
 constexpr char kMeasuring[] = "Measuring the processor clock\x85";
@@ -87,10 +87,10 @@ struct Status {
 };
 Status g_status;
 
-const StatusWords& Words() {
-  return CurrentLanguage == LanguageDutch    ? kDutchWords
-         : CurrentLanguage == LanguageGerman ? kGermanWords
-                                             : kEnglishWords;
+const StatusTexts& Texts() {
+  return CurrentLanguage == LanguageDutch    ? kDutchTexts
+         : CurrentLanguage == LanguageGerman ? kGermanTexts
+                                             : kEnglishTexts;
 }
 
 void Show(const std::string& text, bool drawNow = true) {
@@ -140,7 +140,7 @@ int64_t SecondsSinceStart(Clock::time_point now) {
 std::string MethodName(RunMethod method) {
   switch (method) {
     case RunMethod::kClassic:
-      return Words().classic;
+      return Texts().classic;
     case RunMethod::kKaratsuba:
       return "Karatsuba";
     case RunMethod::kToom3:
@@ -154,7 +154,7 @@ std::string MethodName(RunMethod method) {
 }
 
 std::string ActionWord() {
-  return std::string(Words().action) + " " + std::to_string(ActionNumber(g_status.command)) + ":";
+  return std::string(Texts().action) + " " + std::to_string(ActionNumber(g_status.command)) + ":";
 }
 
 void ShowRunning(bool drawNow = true) {
@@ -252,14 +252,14 @@ void StatusActionEnds(uint32_t code) {
   g_status.dueCycles = UINT64_MAX;
   g_status.state = State::kEnded;
   g_status.endedThisMessage = true;
-  const StatusWords& words = Words();
+  const StatusTexts& texts = Texts();
   std::string how;
   if (code == SquareDone)
     how = "finished";
   else if (code == RunCancel)
-    how = words.cancelled;
+    how = texts.cancelled;
   else if (code == SquareNoStorage)
-    how = words.noStorage;
+    how = texts.noStorage;
   else
     how = "ended with return code " + std::to_string(code);
   Show(ActionWord() + " " + how + " after " + Elapsed(SecondsSinceStart(Clock::now())) + " | " +

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "ssa/carry64.h"
+#include "ssa/carry_steps32.h"
 #include "ssa/ssa_internal.h"
+#include "zel/carry_steps64.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 namespace {

@@ -21,8 +21,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/carry_steps64.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 namespace ssafixed {

@@ -12,9 +12,11 @@
 // limb of T comes from one funnel shift of neighbouring limbs.
 #include <cstring>
 
-#include "ssa/carry64.h"
+#include "ssa/carry_steps32.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
+#include "zel/carry_steps64.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "ssa/carry64.h"
 #include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Reduction of a double-length product modulo 2^n + 1: t = lo + hi * 2^n = lo - hi. The exact product
 // of two values below 2^n has hi below 2^n, so lo - hi lies in (-2^n, 2^n): one borrow chain, and after
 // a borrow one increment (adding 2^n + 1), whose carry out means the value 2^n.
-#include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW) {

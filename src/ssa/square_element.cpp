@@ -4,8 +4,9 @@
 // limb 4 and 2 A C at limb 2; for 3 limbs a3 = 0 and the square has 6 limbs.
 #include <cstring>
 
-#include "ssa/carry64.h"
 #include "ssa/ssa_internal.h"
+#include "zel/carry_steps64.h"
+#include "zel/limb_pairs.h"
 #include "zel/zel_cores.h"
 
 namespace {

@@ -55,17 +55,44 @@ bool SsaKSelRejected(const SsaParameters& p, uint32_t kSel);
 void SsaSetThreads(uint32_t threads);
 uint32_t SsaThreads();  // the count set, >= 1
 
-// Every extra thread of a run needs a scratch element and a work space of its own, this many words
-// for a run of L bits with kSel.
-uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel);
-// Takes those page blocks once for an action's runs of up to `words` words each (one block per extra
+// Every extra thread of a run needs a scratch element and a work space of its own, this many 32-bit
+// limbs for a run of L bits with kSel.
+uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel);
+// Takes those page blocks once for an action's runs of up to `limbs` limbs each (one block per extra
 // thread, whose thread is started then; a refused block or thread means fewer threads) and returns
 // the thread count those runs will use. With keepBytes, a block is taken only while keepBytes (the
 // most that one of the action's runs takes at once, in the pages of its blocks: PageBlockFootprint)
-// can still be had beside it, so that the threads
-// never leave a run without its storage. The action's runs use no more threads than that; runs
-// outside an action take blocks of their own for the run.
-uint32_t SsaTakeThreadSpace(uint32_t words, size_t keepBytes = 0);
+// can still be had beside it, so that the threads never leave a run without its storage. The
+// action's runs use no more threads than that; runs outside an action take blocks of their own.
+uint32_t SsaTakeThreadSpace(uint32_t limbs, size_t keepBytes = 0);
 // The work area of one SSA run of L bits with kSel, in bytes (0 when it has none).
 size_t SsaWorkBytes(uint32_t L, uint32_t kSel);
 void SsaGiveBackThreadSpace();
+
+// Phases ------------------------------------------------------------------------------------------
+//
+// Benchmark seam: the phases of one square, in the order they run. Clear: the result's limbs;
+// Allocation: the work area and the extra threads' blocks; Load: the input into the lower half and
+// its copy into the upper half; Forward: the forward transform and the poll after it; Pointwise: the
+// element squares; Inverse: the inverse transform; Divide: the division by D; Recomposition: the
+// coefficients added into the result; Free: the blocks given back.
+enum class SsaPhase : uint8_t {
+  Clear,
+  Allocation,
+  Load,
+  Forward,
+  Pointwise,
+  Inverse,
+  Divide,
+  Recomposition,
+  Free
+};
+constexpr uint32_t SsaPhaseCount = 9;
+// While a clock is set, every run writes the steady clock's nanoseconds at its start and at the end of
+// each phase it finishes (phases it does not reach keep what they held). nullptr: no clock, the only
+// cost a test of one word per phase.
+struct SsaPhaseClock {
+  uint64_t start;
+  uint64_t end[SsaPhaseCount];
+};
+void SetSsaPhaseClock(SsaPhaseClock* clock);

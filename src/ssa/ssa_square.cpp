@@ -11,18 +11,32 @@
 //                            inner level's table and elements
 // On more than one thread every extra thread squares elements and shifts twiddles in a block of its
 // own laid out as this area's tail from the scratch element on; the elements stay where they are.
+#include <chrono>
 #include <cstring>
 
 #include "base/page_block.h"
-#include "base/process_words.h"
-#include "ssa/carry64.h"
+#include "base/process_state.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
+#include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 #include "zel/zel.h"
 
 namespace {
+
+SsaPhaseClock* g_phaseClock = nullptr;
+
+uint64_t Nanoseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+inline void PhaseEnds(SsaPhase phase) {
+  if (g_phaseClock) [[unlikely]]
+    g_phaseClock->end[static_cast<uint32_t>(phase)] = Nanoseconds();
+}
 
 enum class Pointwise { Fixed, Karatsuba, Inner, Schoolbook };
 
@@ -51,17 +65,6 @@ void LoadElement(uint32_t* element, const uint32_t* inputLimbs, uint32_t signifi
   std::memcpy(element + 1, inputLimbs + from, size_t{take} * 4);
   std::memset(element + 1 + take, 0, size_t{p.ModDW - take} * 4);
   element[0] = LimbsAreZero(element + 1, take) ? SsaMinFlag : p.ModDW;
-}
-
-// Adds count limbs of v into the result at limb offset, carrying upwards; parts beyond the result's
-// last limb are dropped.
-void AddIntoResult(uint32_t* resultLimbs, uint64_t resultLength, uint64_t offset, const uint32_t* v,
-                   uint32_t count) {
-  if (offset >= resultLength) return;
-  const uint64_t room = resultLength - offset;
-  const uint32_t n = room < count ? static_cast<uint32_t>(room) : count;
-  uint32_t* r = resultLimbs + offset;
-  if (limbs::Add(r, r, v, n) && n < room) limbs::AddSmall(r + n, static_cast<uint32_t>(room - n), 1);
 }
 
 // The steps that treat every element on its own: loading, the pointwise square, the division by D.
@@ -150,37 +153,125 @@ void RunOverElements(const SsaTeam& team, ElementJob job, uint32_t count, SsaChu
   }
 }
 
+// Recomposition. Coefficient j (position (D - j) mod D after the division by D) adds its ModDW limbs
+// at limb j ContentDwords. The result is cut into ranges of limbs; each range is cleared and then
+// takes, in increasing j, the parts of the coefficients that fall into it, with their carries run
+// upwards inside the range; a carry out of its top is counted instead. When every range is done the
+// counts are added at the ranges' upper ends in increasing order, each carry running upwards as far
+// as it goes (parts beyond the result's last limb are dropped, as the result's length asks). The sum
+// is the same whatever the ranges and whatever the order of the additions, and nothing polls here,
+// so on a team the ranges are shared out.
+constexpr uint32_t kMaxRanges = 1024;
+
+struct RecomposeJob {
+  const uint32_t* area;
+  const uint32_t* table;
+  uint32_t D, modDW, contentDwords;
+  uint32_t* resultLimbs;
+  uint64_t resultLength, rangeLimbs;
+  uint32_t* carries;  // one count per range
+};
+
+void RecomposeRange(const void* context, uint32_t range, const SsaThreadSpace&) {
+  const auto& job = *static_cast<const RecomposeJob*>(context);
+  const uint64_t a = range * job.rangeLimbs;
+  const uint64_t b = a + job.rangeLimbs < job.resultLength ? a + job.rangeLimbs : job.resultLength;
+  uint32_t* r = job.resultLimbs;
+  std::memset(r + a, 0, size_t(b - a) * 4);
+  const uint64_t M = job.modDW, C = job.contentDwords;
+  // coefficients with j C < b and j C + M > a
+  const uint64_t jFirst = a < M ? 0 : (a - M) / C + 1;
+  const uint64_t jLast = (b - 1) / C < job.D - 1 ? (b - 1) / C : job.D - 1;
+  uint32_t carries = 0;
+  for (uint64_t j = jFirst; j <= jLast; ++j) {
+    const uint32_t* e = job.area + job.table[(job.D - j) % job.D];
+    if (e[0] & SsaMinFlag) continue;
+    const uint64_t at = j * C;
+    const uint64_t from = at > a ? at : a;
+    const uint64_t to = at + M < b ? at + M : b;
+    if (limbs::Add(r + from, r + from, e + 1 + (from - at), size_t(to - from)) &&
+        limbs::AddSmall(r + to, size_t(b - to), 1))
+      ++carries;
+  }
+  job.carries[range] = carries;
+}
+
+// The coefficients added into the cleared result (see above), on the team when it has more than one
+// thread: ranges of at most 64 Ki limbs, some eight per thread, at least 256 limbs each.
+void Recompose(const SsaTeam& team, RecomposeJob job) {
+  const uint64_t length = job.resultLength;
+  uint64_t ranges = (length + 65535) / 65536;
+  if (ranges < 8 * uint64_t{team.count}) ranges = 8 * uint64_t{team.count};
+  if (ranges > (length + 255) / 256) ranges = (length + 255) / 256;
+  if (ranges > kMaxRanges) ranges = kMaxRanges;
+  job.rangeLimbs = (length + ranges - 1) / ranges;
+  const auto count = static_cast<uint32_t>((length + job.rangeLimbs - 1) / job.rangeLimbs);
+  uint32_t carries[kMaxRanges];
+  job.carries = carries;
+  if (team.count > 1) {
+    SsaRunChunks(team, count, 0, RecomposeRange, &job);
+  } else {
+    for (uint32_t c = 0; c < count; ++c) RecomposeRange(&job, c, team.space[0]);
+  }
+  for (uint32_t c = 0; c + 1 < count; ++c) {
+    const uint64_t top = (c + 1) * job.rangeLimbs;
+    if (carries[c]) limbs::AddSmall(job.resultLimbs + top, size_t(length - top), carries[c]);
+  }
+}
+
+// True when the two fields share a word.
+bool Overlap(const uint32_t* x, const uint32_t* y) {
+  const auto xs = reinterpret_cast<uintptr_t>(x), ys = reinterpret_cast<uintptr_t>(y);
+  return xs < ys + (uint64_t{y[0]} + 1) * 4 && ys < xs + (uint64_t{x[0]} + 1) * 4;
+}
+
 }  // namespace
 
+void SetSsaPhaseClock(SsaPhaseClock* clock) {
+  g_phaseClock = clock;
+}
+
 void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSel) {
+  if (g_phaseClock) [[unlikely]]
+    g_phaseClock->start = Nanoseconds();
   *status = SquareEmptyResult;
   if (result[0] == 0) return;
-  ZelSetSmall(result, 0);
+  // The result is cleared before anything else: at once on every way out but a finished square,
+  // which clears it range by range as it adds the coefficients in. A result that shares words with
+  // the input is cleared at once, before the input is read.
+  bool cleared = false;
+  auto clear = [&] {
+    if (!cleared) ZelSetSmall(result, 0);
+    cleared = true;
+  };
+  if (Overlap(result, input)) clear();
+  PhaseEnds(SsaPhase::Clear);
   *status = SquareEmptyOperand;
-  if (input[0] == 0) return;
+  if (input[0] == 0) return clear();
   *status = SquareZeroOperand;
   const uint32_t significant = ZelSignificantLength(input);
-  if (significant == 0) return;
+  if (significant == 0) return clear();
   *status = SquareDone;
 
   const uint32_t L = InputBitLength(input, significant);
   const SsaParameters p = L ? ChooseSsaParameters(L, kSel) : SsaParameters{};
   if (p.WorkWords == 0) {
     *status = SquareNoStorage;
-    return;
+    return clear();
   }
   if (SsaKSelRejected(p, kSel)) {
     *status = SsaStatusKSelRejected;
-    return;
+    return clear();
   }
   const Pointwise method = PointwiseFor(p.ModDW);
   const InnerParameters inner =
       method == Pointwise::Inner ? ChooseInnerParameters(p.ModDW, KSelSel(kSel)) : InnerParameters{};
 
-  uint32_t* area = static_cast<uint32_t*>(PageBlockAlloc(size_t{p.WorkWords} * 4));
+  // The pages are made as the load first writes them, on every thread of the team at once.
+  uint32_t* area = static_cast<uint32_t*>(PageBlockAllocOnTouch(size_t{p.WorkWords} * 4));
   if (!area) {
     *status = SquareNoStorage;
-    return;
+    return clear();
   }
   const uint32_t D = p.D, half = D / 2, M = p.ModDW;
   const uint32_t elementWords = M + 1;
@@ -195,6 +286,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   const SsaTeam* team = &run.team;
   ElementJob job{area, table,     method,     M, inner, D, ElementsPerChunk(D, team->count),
                  &p,   input + 1, significant};
+  PhaseEnds(SsaPhase::Allocation);
 
   // The upper half copies the lower half: what a first butterfly stage of (x, 0) would give. One
   // block copy on one thread; on a team every element is copied by the thread that loaded it.
@@ -204,6 +296,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     RunOverElements(*team, job, half, LoadChunk);
     std::memcpy(area + table[half], area + table[0], size_t{half} * elementWords * 4);
   }
+  PhaseEnds(SsaPhase::Load);
 
   const TransformSizes sizes{D, p.g, M};
   uint32_t stop = ForwardTransform(area, table, sizes, true, true, team);
@@ -211,27 +304,25 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     CancellationPoll();
     stop = RunStatus;
   }
+  PhaseEnds(SsaPhase::Forward);
   if (stop == 0) {
     RunOverElements(*team, job, D, PointwiseChunk);
+    PhaseEnds(SsaPhase::Pointwise);
     stop = InverseTransform(area, table, sizes, true, team);
+    PhaseEnds(SsaPhase::Inverse);
   }
   if (stop != 0) {
     SsaDisbandTeam(&run);
     PageBlockFree(area);
     *status = stop;
-    return;
+    return clear();
   }
   RunOverElements(*team, job, D, DivideChunk);
+  PhaseEnds(SsaPhase::Divide);
+  // Position 0, D-1, ..., 1 holds coefficient 0, 1, ..., D-1; coefficient j sits at bit j ContentBits.
+  Recompose(*team, {area, table, D, M, p.ContentDwords, result + 1, result[0], 0, nullptr});
+  PhaseEnds(SsaPhase::Recomposition);
   SsaDisbandTeam(&run);
-  // Position 0, D-1, ..., 1 holds D times coefficient 0, 1, ..., D-1; coefficient j sits at bit
-  // j * ContentBits.
-  const uint64_t resultLength = result[0];
-  for (uint32_t j = 0; j < D; ++j) {
-    const uint32_t* e = area + table[(D - j) % D];
-    if (e[0] & SsaMinFlag) continue;
-    const uint64_t offset = uint64_t{j} * p.ContentDwords;
-    if (offset >= resultLength) break;
-    AddIntoResult(result + 1, resultLength, offset, e + 1, M);
-  }
   PageBlockFree(area);
+  PhaseEnds(SsaPhase::Free);
 }

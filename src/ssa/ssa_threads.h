@@ -2,8 +2,9 @@
 //
 // Thread 0 is the program's main thread, the one that called SsaSquare; threads 1 .. count-1 are
 // pool workers. The pool is started once (workers are added when a larger team is first asked for)
-// and kept; its workers sleep on a condition variable between runs and block SIGINT, SIGTERM, SIGHUP
-// and SIGPIPE. Workers never poll, log or touch the window system.
+// and kept; between runs its workers spin briefly and then wait on an atomic word (the pool's
+// generation counter, through std::atomic::wait); they block SIGINT, SIGTERM, SIGHUP and SIGPIPE.
+// Workers never poll, log or touch the window system.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,6 @@ struct SsaRunTeam {
 };
 void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace);
 void SsaDisbandTeam(SsaRunTeam* run);
-// Test seam: runs whose D (ModDW + 1) words of elements are fewer than this stay on one thread
+// Test seam: runs whose D (ModDW + 1) limbs of elements are fewer than this stay on one thread
 // (UINT64_MAX: the built-in 262,144).
-void SetSsaTeamMinimumWords(uint64_t words);
+void SetSsaTeamMinimumLimbs(uint64_t limbs);

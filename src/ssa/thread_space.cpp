@@ -1,7 +1,7 @@
 // The extra threads' own scratch elements and work spaces. A thread's block is laid out as the tail
-// of a run's work area from its scratch element on: the scratch element (ModDW + 1 words, its upper
-// half reaching into the gap), the gap of 4 KaratsChunk words, and the work space of
-// 5 KaratsChunk - ModDW - 1 words: 9 KaratsChunk words in all.
+// of a run's work area from its scratch element on: the scratch element (ModDW + 1 limbs, its upper
+// half reaching into the gap), the gap of 4 KaratsChunk limbs, and the work space of
+// 5 KaratsChunk - ModDW - 1 limbs: 9 KaratsChunk limbs in all.
 #include "base/page_block.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_threads.h"
@@ -12,31 +12,31 @@ namespace {
 // these and no more.
 void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
-uint32_t g_actionWords = 0;
+uint32_t g_actionLimbs = 0;
 bool g_actionHolds = false;
 
-// Below this many words of elements (inputs of some 2,000,000 bits) a run of an action, cold and
+// Below this many limbs of elements (inputs of some 2,000,000 bits) a run of an action, cold and
 // once, costs less on one thread than with waking the workers and touching their blocks; such runs
 // stay on the calling thread.
-constexpr uint64_t kTeamMinimumWords = 1u << 18;
-uint64_t g_teamMinimumWords = kTeamMinimumWords;
+constexpr uint64_t kTeamMinimumLimbs = 1u << 18;
+uint64_t g_teamMinimumLimbs = kTeamMinimumLimbs;
 
-uint32_t WordsOf(const SsaParameters& p) {
+uint32_t BlockLimbs(const SsaParameters& p) {
   return 9 * p.KaratsChunk;
 }
 
 SsaThreadSpace SpaceIn(void* block, const SsaParameters& p) {
-  auto* words = static_cast<uint32_t*>(block);
-  words[0] = 2 * p.ModDW;
-  return {words, words + (p.ModDW + 1) + 4 * p.KaratsChunk};
+  auto* limbs = static_cast<uint32_t*>(block);
+  limbs[0] = 2 * p.ModDW;
+  return {limbs, limbs + (p.ModDW + 1) + 4 * p.KaratsChunk};
 }
 
 }  // namespace
 
-uint32_t SsaThreadSpaceWords(uint32_t L, uint32_t kSel) {
+uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel) {
   if (L == 0) return 0;
   const SsaParameters p = ChooseSsaParameters(L, kSel);
-  return p.WorkWords == 0 ? 0 : WordsOf(p);
+  return p.WorkWords == 0 ? 0 : BlockLimbs(p);
 }
 
 size_t SsaWorkBytes(uint32_t L, uint32_t kSel) {
@@ -44,13 +44,13 @@ size_t SsaWorkBytes(uint32_t L, uint32_t kSel) {
   return size_t{ChooseSsaParameters(L, kSel).WorkWords} * 4;
 }
 
-uint32_t SsaTakeThreadSpace(uint32_t words, size_t keepBytes) {
+uint32_t SsaTakeThreadSpace(uint32_t limbs, size_t keepBytes) {
   SsaGiveBackThreadSpace();
   const uint32_t threads = SsaThreads();
-  if (threads <= 1 || words == 0) return 1;
+  if (threads <= 1 || limbs == 0) return 1;
   g_actionHolds = true;
-  g_actionWords = words;
-  const size_t blockBytes = size_t{words} * 4;
+  g_actionLimbs = limbs;
+  const size_t blockBytes = size_t{limbs} * 4;
   // One worker at a time, its thread started only when its block comes: a thread's stack takes
   // address space too. Weighed before (the block beside what must stay free) and again after (the
   // stack and the block taken).
@@ -71,12 +71,12 @@ uint32_t SsaTakeThreadSpace(uint32_t words, size_t keepBytes) {
 void SsaGiveBackThreadSpace() {
   for (uint32_t i = 0; i < g_actionCount; ++i) PageBlockFree(g_actionBlocks[i]);
   g_actionCount = 0;
-  g_actionWords = 0;
+  g_actionLimbs = 0;
   g_actionHolds = false;
 }
 
-void SetSsaTeamMinimumWords(uint64_t words) {
-  g_teamMinimumWords = words == UINT64_MAX ? kTeamMinimumWords : words;
+void SetSsaTeamMinimumLimbs(uint64_t limbs) {
+  g_teamMinimumLimbs = limbs == UINT64_MAX ? kTeamMinimumLimbs : limbs;
 }
 
 void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace) {
@@ -85,9 +85,9 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uin
   team.count = 1;
   team.space[0] = {scratch, workSpace};
   const uint32_t threads = SsaThreads();
-  if (threads <= 1 || uint64_t{p.D} * (p.ModDW + 1) < g_teamMinimumWords) return;
-  const uint32_t words = WordsOf(p);
-  if (g_actionHolds && g_actionWords >= words) {
+  if (threads <= 1 || uint64_t{p.D} * (p.ModDW + 1) < g_teamMinimumLimbs) return;
+  const uint32_t limbs = BlockLimbs(p);
+  if (g_actionHolds && g_actionLimbs >= limbs) {
     // The action's blocks, as many as the pool has threads for; none when the action has none.
     if (g_actionCount == 0) return;
     const uint32_t workers = SsaWorkersFor(1 + g_actionCount);
@@ -97,7 +97,7 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uin
   }
   const uint32_t workers = SsaWorkersFor(threads);
   while (run->ownCount < workers) {
-    void* block = PageBlockAlloc(size_t{words} * 4);
+    void* block = PageBlockAlloc(size_t{limbs} * 4);
     if (!block) break;
     run->ownBlocks[run->ownCount++] = block;
     team.space[team.count++] = SpaceIn(block, p);

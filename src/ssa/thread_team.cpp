@@ -7,24 +7,13 @@
 // main thread leaves the stage when every handed-out chunk is done and every worker that joined has
 // left it, so the job on its stack outlives every access to it; a worker that wakes after the job
 // has ended no longer finds it.
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "base/fatal.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
+#include "base/threads.h"
 #include "log/log.h"
 #include "ssa/ssa.h"
 #include "ssa/ssa_threads.h"
@@ -91,7 +80,7 @@ struct Backoff {
     if (++spins < 64)
       Pause();
     else
-      sched_yield();
+      YieldProcessorToOthers();
   }
 };
 
@@ -125,12 +114,8 @@ void WorkOn(Job& job, uint32_t thread) {
 // within microseconds, and waking a sleeping thread costs more.
 constexpr uint32_t kSpinsBeforeSleep = 2000;
 
-void* WorkerMain(void* argument) {
-  const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(argument));
+void WorkerMain(uint32_t index) {
   t_onWorker = true;
-#if !defined(_WIN32)
-  pthread_setname_np(pthread_self(), "ssa worker");
-#endif
   Pool& pool = ThePool();
   uint32_t seen = 0;
   for (;;) {
@@ -144,26 +129,12 @@ void* WorkerMain(void* argument) {
     if (job && index <= pool.jobWorkers.load(std::memory_order_acquire)) WorkOn(*job, index);
     pool.active.fetch_sub(1, std::memory_order_release);
   }
-  return nullptr;
 }
 
 }  // namespace
 
 void SsaSetThreads(uint32_t threads) {
-  if (threads == 0) {
-#if defined(_WIN32)
-    // The processors of the process's affinity mask (those of its processor group).
-    DWORD_PTR process = 0, system = 0;
-    threads = GetProcessAffinityMask(GetCurrentProcess(), &process, &system)
-                  ? static_cast<uint32_t>(__builtin_popcountll(process))
-                  : std::thread::hardware_concurrency();
-#else
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    threads = sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<uint32_t>(CPU_COUNT(&set)) : 1;
-#endif
-  }
-  if (threads < 1) threads = 1;
+  if (threads == 0) threads = AffinityProcessorCount();
   g_requested = threads < SsaMaxThreads ? threads : SsaMaxThreads;
 }
 
@@ -175,25 +146,9 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
   if (wanted > SsaMaxThreads) wanted = SsaMaxThreads;
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  if (pool.started + 1 < wanted) {
-#if !defined(_WIN32)
-    // New threads inherit the signal mask: the program's signals stay with the main thread.
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&blocked, s);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-#endif
-    while (pool.started + 1 < wanted) {
-      pthread_t thread;
-      void* argument = reinterpret_cast<void*>(uintptr_t{pool.started + 1});
-      if (pthread_create(&thread, nullptr, WorkerMain, argument) != 0) break;
-      pthread_detach(thread);
-      ++pool.started;
-    }
-#if !defined(_WIN32)
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-#endif
-  }
+  // The workers block the program's signals, which stay with the main thread.
+  while (pool.started + 1 < wanted && StartWorkerThread("ssa worker", WorkerMain, pool.started + 1))
+    ++pool.started;
   return wanted - 1 < pool.started ? wanted - 1 : pool.started;
 }
 

@@ -10,17 +10,30 @@
 // 2^r positions base + c + m sLow (m = 0 .. 2^r - 1, base a multiple of 2 sHigh, 0 <= c < sLow) meet
 // only each other: they form a group. A sweep runs its D / 2^r groups one after another, each group
 // through all r of its stages before the next group starts, so a group's elements are read from
-// memory once per sweep instead of once per stage. r is as large as lets a group's elements fit the
-// cache (the whole transform when it fits) and, in the outer transforms, leaves at least 512 groups a
-// sweep; the stages are spread evenly over the sweeps. Each butterfly position
+// memory once per sweep instead of once per stage. The sweeps are as few as let a group's elements
+// fit 1 MiB (the whole transform when it fits), with the stages spread evenly over them: two sweeps
+// at 8,388,608, 33,554,432 and 134,217,728 bits, three at 536,870,912. Each butterfly position
 // (b, b + s) with its twiddle is the same as in a stage-by-stage pass; only the order of the
-// positions changes, and positions of one stage are independent of each other. Groups are also the
-// chunks that a team of threads shares, since no two groups of a sweep touch the same element.
+// positions changes, and positions of one stage are independent of each other. The first stage of a
+// group reads its elements from memory (2^r elements sLow apart) while the later stages find them in
+// the cache; so the first stage fetches the elements of the position after next ahead of use, and
+// of the next group's first positions at its end.
+//
+// Threads. Groups are also the chunks that a team shares, since no two groups of a sweep touch the
+// same element. The sweep shape depends on the sizes alone, never on the team, so the blocked order
+// of the positions, and so of the polls, is the same on every thread count. Balance with few groups:
+// the groups of a sweep take the same work, the team claims them one at a time, and a sweep has at
+// least 64 of them at the sizes that run on a team, so the last round of a sweep leaves threads idle
+// for at most one group's time (64 groups on 12 threads: 6 rounds where 5.3 would do).
 //
 // Polling: one poll before every butterfly position in the blocked order (D/2 per stage, the skipped
 // first stage included). With a team the main thread makes the polls of a group's r 2^(r-1) positions
 // when it hands the group out.
-#include "base/process_words.h"
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
@@ -36,20 +49,12 @@ struct Sweep {
   uint32_t stages;      // r
 };
 
-// The outer transforms (those that poll) keep at least this many groups in every sweep, so that a
-// team of up to 32 threads finds some 16 groups each; since the count does not depend on the team,
-// the blocked order of the positions, and so of the polls, is the same on every thread count.
-constexpr uint32_t kSpreadGroups = 512;
-
-// Stages per sweep: the most that fit kGroupBytes and leave `groups` groups (as far as D allows),
-// spread evenly over as few sweeps as that needs.
-uint32_t StagesPerSweep(uint32_t k, uint32_t modDW, uint32_t groups) {
+// Stages per sweep: the most that fit kGroupBytes (at most k), spread evenly over as few sweeps as that
+// needs.
+uint32_t StagesPerSweep(uint32_t k, uint32_t modDW) {
   const uint64_t elementBytes = 4 * (uint64_t{modDW} + 1);
-  uint32_t spare = 0;  // log2 of the groups wanted, rounded up
-  while ((1u << spare) < groups) ++spare;
-  const uint32_t most = k > spare ? k - spare : 1;
   uint32_t fit = 1;
-  while (fit < most && (uint64_t{2} << fit) * elementBytes <= g_groupBytes) ++fit;
+  while (fit < k && (uint64_t{2} << fit) * elementBytes <= g_groupBytes) ++fit;
   const uint32_t sweeps = (k + fit - 1) / fit;
   return (k + sweeps - 1) / sweeps;
 }
@@ -68,16 +73,44 @@ inline uint32_t Span(const Pass& p, uint32_t t) {
   return p.forward ? p.D >> (t + 1) : 1u << t;
 }
 
-// The butterfly positions of group `group` of the pass's sweep, in order, each announced to
-// `before` first (a poll; false stops the group and the pass).
-template <typename Before>
-bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before) {
+// Asks for an element's words ahead of use (a hint: it changes nothing but the time).
+inline void Prefetch(const Pass& p, uint32_t position) {
+  const char* from = reinterpret_cast<const char*>(p.area + p.table[position]);
+  const char* to = from + 4 * (size_t{p.modDW} + 1);
+  for (; from < to; from += 64) __builtin_prefetch(from, 1, 3);
+}
+
+// The lower member of the next position of a stage whose partner bit is `step`.
+inline uint32_t NextMember(uint32_t m, uint32_t step) {
+  return (m + 1) & step ? m + 1 + step : m + 1;
+}
+
+// The first member, and the span of the first stage, of group `group` of the pass's sweep.
+struct GroupShape {
+  uint32_t base, sLow, sFirst, stepFirst;
+};
+inline GroupShape ShapeOf(const Pass& p, uint32_t group) {
   const uint32_t r = p.sweep.stages;
   const uint32_t first = p.sweep.firstStage, last = first + r - 1;
   const uint32_t sLow = p.forward ? Span(p, last) : Span(p, first);
   const uint32_t sHigh = sLow << (r - 1);
-  const uint32_t base = group / sLow * (2 * sHigh) + group % sLow;
+  const uint32_t sFirst = Span(p, first);
+  return {group / sLow * (2 * sHigh) + group % sLow, sLow, sFirst, sFirst / sLow};
+}
+
+// The butterfly positions of group `group` of the pass's sweep, in order, each announced to
+// `before` first (a poll; false stops the group and the pass). With `nextGroup` below the sweep's
+// group count the last position also asks for that group's first two positions ahead.
+template <typename Before>
+bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before, uint32_t nextGroup) {
+  constexpr uint32_t kAhead = 2;  // positions of the first stage fetched ahead
+  const uint32_t r = p.sweep.stages;
+  const uint32_t first = p.sweep.firstStage, last = first + r - 1;
+  const GroupShape shape = ShapeOf(p, group);
+  const uint32_t base = shape.base, sLow = shape.sLow;
   const uint32_t members = 1u << r;
+  uint32_t ahead = 0;  // the lower member kAhead positions on in the first stage
+  for (uint32_t i = 0; i < kAhead; ++i) ahead = NextMember(ahead, shape.stepFirst);
   for (uint32_t t = first; t <= last; ++t) {
     const uint32_t s = Span(p, t);
     const uint32_t factor = (p.D / (2 * s)) * p.g;  // TwiddleExponent(s, j) = j * factor
@@ -86,6 +119,19 @@ bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before) {
     for (uint32_t m = 0; m < members; ++m) {
       if (m & step) continue;
       const uint32_t b = base + m * sLow;
+      if (t == first && ahead < members) {
+        Prefetch(p, base + ahead * sLow);
+        Prefetch(p, base + ahead * sLow + s);
+        ahead = NextMember(ahead, step);
+      }
+      if (t == last && m + 1 + step >= members && nextGroup < (p.D >> r)) {
+        const GroupShape next = ShapeOf(p, nextGroup);
+        const uint32_t second = next.base + NextMember(0, next.stepFirst) * next.sLow;
+        for (uint32_t lower : {next.base, second}) {
+          Prefetch(p, lower);
+          Prefetch(p, lower + next.sFirst);
+        }
+      }
       if (!before()) return false;
       uint32_t* lower = p.area + p.table[b];
       uint32_t* upper = p.area + p.table[b + s];
@@ -103,13 +149,14 @@ bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before) {
 }
 
 void GroupChunk(const void* job, uint32_t group, const SsaThreadSpace& space) {
-  RunGroup(*static_cast<const Pass*>(job), group, space.scratch, [] { return true; });
+  RunGroup(
+      *static_cast<const Pass*>(job), group, space.scratch, [] { return true; }, UINT32_MAX);
 }
 
 uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
   uint32_t k = 0;
   while ((1u << k) < p.D) ++k;
-  const uint32_t perSweep = StagesPerSweep(k, p.modDW, poll || team ? kSpreadGroups : 1);
+  const uint32_t perSweep = StagesPerSweep(k, p.modDW);
   uint32_t* scratch = p.area + p.table[p.D];
   for (uint32_t first = 0; first < k; first += perSweep) {
     p.sweep = {first, k - first < perSweep ? k - first : perSweep};
@@ -121,11 +168,14 @@ uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
       continue;
     }
     for (uint32_t group = 0; group < groups; ++group) {
-      const bool finished = RunGroup(p, group, scratch, [poll] {
-        if (!poll) return true;
-        CancellationPoll();
-        return RunStatus == RunGoOn;
-      });
+      const bool finished = RunGroup(
+          p, group, scratch,
+          [poll] {
+            if (!poll) return true;
+            CancellationPoll();
+            return RunStatus == RunGoOn;
+          },
+          group + 1);
       if (!finished) return RunStatus;
     }
   }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "base/process_words.h"
-#include "zel/word64.h"
+#include "base/process_state.h"
+#include "zel/carry_steps64.h"
 
 namespace kw {
 

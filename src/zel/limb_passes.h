@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "zel/limbs64.h"
-#include "zel/word64.h"
+#include "zel/carry_steps64.h"
+#include "zel/limb_pairs.h"
 
 namespace limbs {
 

@@ -8,7 +8,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "zel/limbs64.h"
+#include "zel/limb_pairs.h"
 #include "zel/zel.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <cstring>
 
 #include "base/cpu_features.h"
-#include "base/process_words.h"
-#include "zel/limbs64.h"
+#include "base/process_state.h"
+#include "zel/limb_pairs.h"
 #include "zel/zel.h"
 
 namespace {

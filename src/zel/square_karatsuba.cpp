@@ -12,7 +12,7 @@
 #include <cstddef>
 
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "zel/karatsuba_toom3_entry.h"
 #include "zel/zel.h"
 #include "zel/zel_cores.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "actions/actions.h"
-#include "actions/log_lines.h"
 #include "actions/schedules.h"
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "ssa/ssa.h"
 #include "support/gmp_oracle.h"
+#include "support/log_lines.h"
 #include "zel/zel.h"
 
 namespace {
@@ -35,7 +35,7 @@ struct ObserverState {
 ObserverState g_state;
 
 void CheckInput() {
-  qtest::Mpz in(InputField), expected;
+  supporttest::Mpz in(InputField), expected;
   const std::string where = " at " + std::to_string(InputBits) + " bits";
   switch (g_state.pattern) {
     case InputPattern::SingleOne:
@@ -70,7 +70,7 @@ void CheckLayout() {
 void Observe(uint8_t message) {
   CheckLayout();
   if (CalcReturnCode == 0) {
-    qtest::Mpz in(InputField), out(ProductField), square;
+    supporttest::Mpz in(InputField), out(ProductField), square;
     mpz_mul(square.v, in.v, in.v);
     if (mpz_cmp(square.v, out.v) != 0)
       g_state.faults.push_back("wrong square from runner " + std::to_string(message) + " at " +
@@ -100,7 +100,7 @@ bool RefuseAllButTheWorkBlock(size_t bytes) {
 class Actions : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtest::StartMemoryLog();
+    supporttest::StartMemoryLog();
     g_state = ObserverState{};
     RunStatus = RunGoOn;
     CalcReturnCode = 0;
@@ -119,15 +119,15 @@ class Actions : public ::testing::Test {
   }
   static Tokens RunComparison(uint32_t action, const std::vector<uint32_t>& schedule) {
     g_state.optimalK = false;
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     ComparisonAction(action, schedule.data());
-    return qtest::Tokens(qtest::LogLinesSince(mark));
+    return supporttest::Tokens(supporttest::LogLinesSince(mark));
   }
   static Tokens RunOptimalK(const std::vector<uint32_t>& schedule) {
     g_state.optimalK = true;
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     OptimalKAction(schedule.data());
-    return qtest::Tokens(qtest::LogLinesSince(mark));
+    return supporttest::Tokens(supporttest::LogLinesSince(mark));
   }
   size_t blocksBefore_ = 0;
 };
@@ -147,9 +147,9 @@ Tokens Concat(std::initializer_list<Tokens> parts) {
 const Tokens kHeader3 = {"-", "Action 3:", "Test 4 algorithms with random input", "-"};
 
 TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
-  const uint32_t mark = qtest::LogMark();
+  const uint32_t mark = supporttest::LogMark();
   Action4();
-  const Tokens tokens = qtest::Tokens(qtest::LogLinesSince(mark));
+  const Tokens tokens = supporttest::Tokens(supporttest::LogLinesSince(mark));
   Tokens expected = {"-", "Action 4:", "Test 4 algorithms midsize input random", "-"};
   for (size_t i = 0; i < 140; ++i) {
     const Tokens size = AllFour(ScheduleB[i]);
@@ -334,7 +334,7 @@ TEST_F(Actions, SeveralSsaThreadsAreLoggedAfterTheHeader) {
                          "Test SSA with optimal value of k & Sel", "-"};
   EXPECT_EQ(RunOptimalK({64, 2000000, 0}),
             Concat({header, {"SSA runs on 3 threads", "S64", "S2000000", "-"}}));
-  g_allowedBytes = size_t{SsaThreadSpaceWords(2000000, 0)} * 4;
+  g_allowedBytes = size_t{SsaThreadSpaceLimbs(2000000, 0)} * 4;
   g_requests = 0;
   SetPageBlockRefusalHook(RefuseThreadBlocks);
   EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"SSA runs on 2 threads", "S2000000", "-"}}));
@@ -356,7 +356,7 @@ size_t MachineRoom() {
 // the seven blocks took the room and the action ended with "Insufficient storage").
 TEST_F(Actions, ThreadBlocksLeaveTheLargestRunItsStorage) {
   const uint32_t bits = 4194304;
-  const size_t threadBlock = PageBlockFootprint(size_t{SsaThreadSpaceWords(bits, 0)} * 4);
+  const size_t threadBlock = PageBlockFootprint(size_t{SsaThreadSpaceLimbs(bits, 0)} * 4);
   const size_t run = PageBlockFootprint(OptimalKBlockBytes(bits)) + PageBlockFootprint(SsaWorkBytes(bits, 0));
   const size_t margin = size_t{64} << 20;  // what a grant leaves the machine
   g_machineBytes = PageBlockBytesOutstanding() + margin + run + threadBlock * 5 / 2;

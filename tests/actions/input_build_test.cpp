@@ -15,7 +15,7 @@ struct InputCase {
 
 std::vector<uint32_t> BuildFor(const InputCase& c, InputPattern pattern) {
   const uint32_t n = c.spareLimb ? ComparisonInputLimbs(c.bits) : OptimalKInputLimbs(c.bits);
-  std::vector<uint32_t> field = qtest::MakeField(n, 2);
+  std::vector<uint32_t> field = supporttest::MakeField(n, 2);
   InputField = field.data();
   InputBits = c.bits;
   BuildInput(pattern);
@@ -27,16 +27,16 @@ TEST(BuildInput, SingleOneAndAllOnes) {
   for (const InputCase c : {InputCase{64, true}, InputCase{64, false}, InputCase{90, true},
                             InputCase{4096, false}, InputCase{185344, true}}) {
     SCOPED_TRACE(c.bits);
-    qtest::Mpz expected;
+    supporttest::Mpz expected;
     auto one = BuildFor(c, InputPattern::SingleOne);
     mpz_setbit(expected.v, c.bits - 1);
-    EXPECT_EQ(mpz_cmp(qtest::Mpz(one.data()).v, expected.v), 0);
+    EXPECT_EQ(mpz_cmp(supporttest::Mpz(one.data()).v, expected.v), 0);
     auto ones = BuildFor(c, InputPattern::AllOnes);
     mpz_set_ui(expected.v, 0);
     mpz_setbit(expected.v, c.bits);
     mpz_sub_ui(expected.v, expected.v, 1);
-    EXPECT_EQ(mpz_cmp(qtest::Mpz(ones.data()).v, expected.v), 0);
-    EXPECT_TRUE(qtest::CanariesIntact(one) && qtest::CanariesIntact(ones));
+    EXPECT_EQ(mpz_cmp(supporttest::Mpz(ones.data()).v, expected.v), 0);
+    EXPECT_TRUE(supporttest::CanariesIntact(one) && supporttest::CanariesIntact(ones));
   }
 }
 
@@ -47,7 +47,7 @@ TEST(BuildInput, RandomHasExactlyTheBits) {
     SCOPED_TRACE(c.bits);
     auto field = BuildFor(c, InputPattern::Random);
     EXPECT_EQ(ZelBitLength(field.data()), c.bits);
-    EXPECT_TRUE(qtest::CanariesIntact(field));
+    EXPECT_TRUE(supporttest::CanariesIntact(field));
   }
 }
 
@@ -70,7 +70,7 @@ TEST(BuildInput, LargeRandomRepeatsTheBlockBelowAllOnesTopLimbs) {
     uint32_t distinct = 0;
     for (uint32_t j = 1; j < 4094; ++j) distinct += limb[j] != limb[j - 1];
     EXPECT_GT(distinct, 4000u);  // the block itself is random, not a constant
-    EXPECT_TRUE(qtest::CanariesIntact(field));
+    EXPECT_TRUE(supporttest::CanariesIntact(field));
   }
 }
 

@@ -6,10 +6,10 @@
 #include <random>
 
 #include "actions/actions.h"
-#include "actions/log_lines.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "ssa/ssa.h"
 #include "support/gmp_oracle.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string SlotText(uint32_t language, uint8_t message) {
 class Runners : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtest::StartMemoryLog();
+    supporttest::StartMemoryLog();
     RunStatus = RunGoOn;
     CalcReturnCode = 0;
     SsaK = SsaSel = 0;
@@ -46,10 +46,10 @@ class Runners : public ::testing::Test {
   }
   // An input of `limbs` random limbs (seeded) and a product field of twice its length.
   void MakeFields(uint32_t limbs, uint64_t seed) {
-    input_ = qtest::MakeField(limbs, 4);
-    product_ = qtest::MakeField(2 * limbs, 4);
+    input_ = supporttest::MakeField(limbs, 4);
+    product_ = supporttest::MakeField(2 * limbs, 4);
     std::mt19937_64 rng(seed);
-    qtest::Fill(input_.data(), limbs, qtest::Pattern::Random, rng);
+    supporttest::Fill(input_.data(), limbs, supporttest::Pattern::Random, rng);
     InputField = input_.data();
     ProductField = product_.data();
   }
@@ -57,39 +57,39 @@ class Runners : public ::testing::Test {
 };
 
 TEST_F(Runners, EachSquaresAndLogsOneCycleLineWithTheSize) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const RunnerCase& c : kRunners) {
     SCOPED_TRACE(c.name);
     MakeFields(300, seed);
     InputBits = 9600;
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     c.runner();
     EXPECT_EQ(CalcReturnCode, SquareDone);
-    const auto lines = qtest::LogLinesSince(mark);
+    const auto lines = supporttest::LogLinesSince(mark);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(qtest::Token(lines[0]), std::string(c.letter) + "9600");
+    EXPECT_EQ(supporttest::Token(lines[0]), std::string(c.letter) + "9600");
     EXPECT_EQ(lines[0].substr(9, 18), "Input        9,600");
-    EXPECT_NE(qtest::Digits(lines[0].substr(47, 29)), "");  // a cycle count is printed
-    qtest::Mpz in(input_.data()), out(product_.data()), sq;
+    EXPECT_NE(supporttest::Digits(lines[0].substr(47, 29)), "");  // a cycle count is printed
+    supporttest::Mpz in(input_.data()), out(product_.data()), sq;
     mpz_mul(sq.v, in.v, in.v);
     EXPECT_EQ(mpz_cmp(sq.v, out.v), 0);
-    EXPECT_TRUE(qtest::CanariesIntact(product_));
+    EXPECT_TRUE(supporttest::CanariesIntact(product_));
   }
 }
 
 TEST_F(Runners, ClassicAndSsaWriteNoLineAfterAFailureKaratsubaAndToomDo) {
   for (const RunnerCase& c : kRunners) {
     SCOPED_TRACE(c.name);
-    input_ = qtest::MakeField(4);  // value 0: every entry refuses it
-    product_ = qtest::MakeField(8);
+    input_ = supporttest::MakeField(4);  // value 0: every entry refuses it
+    product_ = supporttest::MakeField(8);
     InputField = input_.data();
     ProductField = product_.data();
     InputBits = 128;
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     c.runner();
     EXPECT_NE(CalcReturnCode, SquareDone);
-    EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.logsFailure ? 1u : 0u);
+    EXPECT_EQ(supporttest::LogLinesSince(mark).size(), c.logsFailure ? 1u : 0u);
   }
 }
 
@@ -98,9 +98,9 @@ TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
   InputBits = 1048576;
   CurrentLanguage = LanguageDutch;
   GroupSeparator = '.';
-  uint32_t mark = qtest::LogMark();
+  uint32_t mark = supporttest::LogMark();
   ClassicRunner();
-  auto lines = qtest::LogLinesSince(mark);
+  auto lines = supporttest::LogLinesSince(mark);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input    1.048.576 bits ClassicCycles:");
   for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
@@ -110,17 +110,17 @@ TEST_F(Runners, SlotIsRefilledInAllLanguagesWithTheCurrentSeparator) {
   CurrentLanguage = LanguageEnglish;
   GroupSeparator = ',';
   InputBits = 0;
-  mark = qtest::LogMark();
+  mark = supporttest::LogMark();
   SsaRunner();
-  lines = qtest::LogLinesSince(mark);
+  lines = supporttest::LogLinesSince(mark);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input            0 bits     SSACycles:");
   for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman})
     EXPECT_EQ(SlotText(language, MsgSsaCycles), "            0") << language;
   InputBits = 4294967295u;
-  mark = qtest::LogMark();
+  mark = supporttest::LogMark();
   Toom3Runner();
-  lines = qtest::LogLinesSince(mark);
+  lines = supporttest::LogLinesSince(mark);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].substr(9, 38), "Input4,294,967,295 bits    ToomCycles:");
 }
@@ -136,10 +136,10 @@ TEST_F(Runners, SsaRunnerPassesSixteenSelPlusK) {
   const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {1, 9, SsaStatusKSelRejected}, {9, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("SsaK " + std::to_string(c.k) + ", SsaSel " + std::to_string(c.sel));
-    input_ = qtest::MakeField(368, 4);
-    product_ = qtest::MakeField(2 * 368, 4);
+    input_ = supporttest::MakeField(368, 4);
+    product_ = supporttest::MakeField(2 * 368, 4);
     std::mt19937_64 rng(1);
-    qtest::Fill(input_.data(), 368, qtest::Pattern::AllOnes, rng);
+    supporttest::Fill(input_.data(), 368, supporttest::Pattern::AllOnes, rng);
     InputField = input_.data();
     ProductField = product_.data();
     InputBits = 11776;
@@ -147,12 +147,12 @@ TEST_F(Runners, SsaRunnerPassesSixteenSelPlusK) {
     ASSERT_EQ(ChooseSsaParameters(11776, 9).ModDW, 8u);
     SsaK = c.k;
     SsaSel = c.sel;
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     SsaRunner();
     EXPECT_EQ(CalcReturnCode, c.code);
-    EXPECT_EQ(qtest::LogLinesSince(mark).size(), c.code == 0 ? 1u : 0u);
+    EXPECT_EQ(supporttest::LogLinesSince(mark).size(), c.code == 0 ? 1u : 0u);
     if (c.code == 0) {
-      qtest::Mpz in(input_.data()), out(product_.data()), sq;
+      supporttest::Mpz in(input_.data()), out(product_.data()), sq;
       mpz_mul(sq.v, in.v, in.v);
       EXPECT_EQ(mpz_cmp(sq.v, out.v), 0);
     }

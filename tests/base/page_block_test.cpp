@@ -19,22 +19,26 @@ namespace {
 constexpr size_t kMiB = size_t{1} << 20;
 constexpr size_t kGiB = size_t{1} << 30;
 
+// Both kinds: populated at once, and made on touch (on huge pages from 2 MiB where the kernel has
+// them; 20 MiB is too large to be kept for reuse, so it is mapped afresh every time).
 TEST(PageBlock, ZeroFilledWritableAndReleased) {
   const size_t before = PageBlocksOutstanding();
   // Sizes on and off page and word boundaries.
-  for (size_t bytes : {size_t{4}, size_t{37 * 4}, size_t{4096}, size_t{4100}, size_t{3 * kMiB + 12}}) {
-    auto* block = static_cast<uint32_t*>(PageBlockAlloc(bytes));
-    ASSERT_NE(block, nullptr) << bytes;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u) << bytes;
-    const size_t words = bytes / 4;
-    bool zero = true;
-    for (size_t i = 0; i < words; ++i) zero &= block[i] == 0;
-    EXPECT_TRUE(zero) << bytes;
-    std::memset(block, 0xA5, words * 4);  // every word writable
-    EXPECT_EQ(PageBlocksOutstanding(), before + 1);
-    PageBlockFree(block);
-    EXPECT_EQ(PageBlocksOutstanding(), before);
-  }
+  for (auto alloc : {PageBlockAlloc, PageBlockAllocOnTouch})
+    for (size_t bytes : {size_t{4}, size_t{37 * 4}, size_t{4096}, size_t{4100}, size_t{3 * kMiB + 12},
+                         size_t{20 * kMiB + 4}}) {
+      auto* block = static_cast<uint32_t*>(alloc(bytes));
+      ASSERT_NE(block, nullptr) << bytes;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u) << bytes;
+      const size_t words = bytes / 4;
+      bool zero = true;
+      for (size_t i = 0; i < words; ++i) zero &= block[i] == 0;
+      EXPECT_TRUE(zero) << bytes;
+      std::memset(block, 0xA5, words * 4);  // every word writable
+      EXPECT_EQ(PageBlocksOutstanding(), before + 1);
+      PageBlockFree(block);
+      EXPECT_EQ(PageBlocksOutstanding(), before);
+    }
   PageBlockFree(nullptr);  // ignored
   EXPECT_EQ(PageBlockAlloc(0), nullptr);
 }
@@ -177,6 +181,13 @@ TEST(PageBlockDeathTest, GuardPageStopsAnOverrunAtItsFirstWord) {
   reused[4 * 1024 - 1] = 1;
   EXPECT_DEATH(reused[4 * 1024] = 1, "");
   PageBlockFree(const_cast<uint32_t*>(reused));
+  // A block made on touch on huge pages ends at its guard page too.
+  const size_t large = 5 * kMiB / 4 + 3;
+  auto* onTouch = static_cast<volatile uint32_t*>(PageBlockAllocOnTouch(large * 4));
+  ASSERT_NE(onTouch, nullptr);
+  onTouch[large - 1] = 1;
+  EXPECT_DEATH(onTouch[large] = 1, "");
+  PageBlockFree(const_cast<uint32_t*>(onTouch));
   // A size that is not a whole number of words ends on the next word boundary.
   auto* odd = static_cast<volatile uint32_t*>(PageBlockAlloc(10));
   ASSERT_NE(odd, nullptr);

@@ -9,7 +9,7 @@
 #include "base/cycle_counter.h"
 #include "base/fatal.h"
 #include "base/local_time.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 
 namespace {
 

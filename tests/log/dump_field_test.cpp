@@ -9,8 +9,8 @@
 namespace logtest {
 namespace {
 
-using qtest::MakeField;
-using qtest::Mpz;
+using supporttest::MakeField;
+using supporttest::Mpz;
 
 const std::string T = "09:05:07";
 
@@ -108,7 +108,7 @@ TEST_F(DumpTest, HundredDigitsUnderAShortLabel) {
   mpz_ui_pow_ui(v.v, 10, 99);
   mpz_add_ui(v.v, v.v, 12345);
   std::vector<uint32_t> field = MakeField(11);
-  qtest::FromMpz(field.data(), v.v);
+  supporttest::FromMpz(field.data(), v.v);
   const std::string number = Grouped(field.data(), ',');
   ASSERT_EQ(number.size(), 133u);
   const std::vector<std::string> lines = Dump("abc%", field.data());
@@ -123,7 +123,7 @@ TEST_F(DumpTest, ThirtyDigitsUnderALongLabelGetALineOfTheirOwn) {
   mpz_ui_pow_ui(v.v, 10, 29);
   mpz_mul_ui(v.v, v.v, 7);
   std::vector<uint32_t> field = MakeField(4);
-  qtest::FromMpz(field.data(), v.v);
+  supporttest::FromMpz(field.data(), v.v);
   const std::string number = Grouped(field.data(), ',');
   ASSERT_EQ(number.size(), 39u);
   // A label of 30 characters: 39 > 64 - 30.
@@ -139,7 +139,7 @@ TEST_F(DumpTest, NumberBesideTheLabelOnlyWhenItLeavesThreeSpaces) {
   Mpz v;
   mpz_ui_pow_ui(v.v, 10, 26);
   std::vector<uint32_t> field = MakeField(3);
-  qtest::FromMpz(field.data(), v.v);
+  supporttest::FromMpz(field.data(), v.v);
   const std::string number = Grouped(field.data(), ',');
   ASSERT_EQ(number.size(), 35u);
   std::vector<std::string> lines = Dump("Number_of_cycles_per_second = %", field.data());
@@ -164,18 +164,18 @@ TEST_F(DumpTest, MatchesGmpAcrossTheChunkBoundaries) {
   struct {
     const char* name;
     uint32_t limbs;
-    qtest::Pattern pattern;
+    supporttest::Pattern pattern;
   } cases[] = {
-      {"10 limbs all ones", 10, qtest::Pattern::AllOnes},
-      {"12 limbs all ones", 12, qtest::Pattern::AllOnes},
-      {"13 limbs top bit", 13, qtest::Pattern::TopBitOnly},
-      {"13 limbs all ones", 13, qtest::Pattern::AllOnes},
-      {"16 limbs runs", 16, qtest::Pattern::Runs},
-      {"26 limbs random", 26, qtest::Pattern::Random},
-      {"40 limbs all ones", 40, qtest::Pattern::AllOnes},
-      {"333 limbs random", 333, qtest::Pattern::Random},
+      {"10 limbs all ones", 10, supporttest::Pattern::AllOnes},
+      {"12 limbs all ones", 12, supporttest::Pattern::AllOnes},
+      {"13 limbs top bit", 13, supporttest::Pattern::TopBitOnly},
+      {"13 limbs all ones", 13, supporttest::Pattern::AllOnes},
+      {"16 limbs runs", 16, supporttest::Pattern::Runs},
+      {"26 limbs random", 26, supporttest::Pattern::Random},
+      {"40 limbs all ones", 40, supporttest::Pattern::AllOnes},
+      {"333 limbs random", 333, supporttest::Pattern::Random},
   };
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (const auto& c : cases) {
@@ -183,7 +183,7 @@ TEST_F(DumpTest, MatchesGmpAcrossTheChunkBoundaries) {
       SCOPED_TRACE(c.name);
       SetSeparator(language);
       std::vector<uint32_t> field = MakeField(c.limbs + 2);  // two leading zero limbs
-      qtest::Fill(field.data(), c.limbs, c.pattern, rng);
+      supporttest::Fill(field.data(), c.limbs, c.pattern, rng);
       const std::vector<std::string> lines = Dump("SquareSSA = %", field.data());
       EXPECT_EQ(NumberFromLines(lines, 0, 11), Grouped(field.data(), GroupSeparator));
     }
@@ -200,7 +200,7 @@ TEST_F(DumpTest, PowersOfTenAtTheChunkSize) {
       if (delta < 0) mpz_sub_ui(v.v, v.v, 1);
       if (delta > 0) mpz_add_ui(v.v, v.v, 1);
       std::vector<uint32_t> field = MakeField(25);
-      qtest::FromMpz(field.data(), v.v);
+      supporttest::FromMpz(field.data(), v.v);
       SCOPED_TRACE("10^" + std::to_string(power) + " + " + std::to_string(delta));
       EXPECT_EQ(NumberFromLines(Dump("modulus = %", field.data()), 0, 9), Grouped(field.data(), ','));
     }
@@ -208,7 +208,7 @@ TEST_F(DumpTest, PowersOfTenAtTheChunkSize) {
 }
 
 TEST_F(DumpTest, RandomValuesUpTo100000Digits) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   std::vector<uint32_t> sizes = {1, 2, 3, 11, 12, 14, 25, 100, 1000, 10381};  // 10,381 limbs: 100,000 digits
@@ -218,7 +218,7 @@ TEST_F(DumpTest, RandomValuesUpTo100000Digits) {
     const uint32_t language = rng() % 2 ? LanguageEnglish : LanguageDutch;
     SetSeparator(language);
     std::vector<uint32_t> field = MakeField(limbs);
-    qtest::Fill(field.data(), limbs, qtest::Pattern::Random, rng);
+    supporttest::Fill(field.data(), limbs, supporttest::Pattern::Random, rng);
     std::vector<uint32_t> before = field;
     const std::vector<std::string> lines = Dump("SquareClassic = %", field.data());
     EXPECT_EQ(field, before) << "the field changed";

@@ -277,7 +277,7 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
     EXPECT_EQ(ring.back(), Numbered(4));  // every line is in the ring
     DiskLogFailure failure{};
     ASSERT_TRUE(DiskLogFailed(&failure));
-    EXPECT_STREQ(failure.fileName, "04150905.LOG");
+    EXPECT_EQ(failure.fileName, "04150905.LOG");
     EXPECT_EQ(failure.error, ENOSPC);
     // No last line goes to a file that failed; the ring and the echo still get it.
     SetLogLineHook(KeepLastLine);

@@ -3,7 +3,7 @@
 // status line on the last row below every window.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Compositor = PlatformTest;
@@ -175,4 +175,4 @@ TEST_F(Compositor, TheStatusLineIsTheLastRowBelowEveryWindowCutNotWrapped) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

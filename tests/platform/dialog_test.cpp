@@ -2,7 +2,7 @@
 // OK or the end of the script; the owner gets no input meanwhile.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Dialogs = PlatformTest;
@@ -55,4 +55,4 @@ TEST_F(Dialogs, TheDialogIsDrawnOnTopAndAClickOnOkEndsIt) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

@@ -3,7 +3,7 @@
 // chosen.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Menus = PlatformTest;
@@ -160,4 +160,4 @@ TEST_F(Menus, ReplacingTheBarClosesAnOpenPopupAndTheNewBarIsUsed) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

@@ -15,7 +15,7 @@
 #include "platform/script.h"
 #include "platform/ws_internal.h"
 
-namespace ptest {
+namespace platformtest {
 
 struct Seen {
   WsWindow window;
@@ -224,4 +224,4 @@ class PlatformTest : public ::testing::Test {
   FILE* outputFile_ = nullptr;
 };
 
-}  // namespace ptest
+}  // namespace platformtest

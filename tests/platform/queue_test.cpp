@@ -3,7 +3,7 @@
 // inside a dispatch, erasing, and handles of windows that are gone.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Queue = PlatformTest;
@@ -236,4 +236,4 @@ TEST_F(Queue, TranslatePostsTheCharacterOfAPrintableKey) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

@@ -2,7 +2,7 @@
 // poll, a bad line, lines read only while the program waits, and the end of the input.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using Script = PlatformTest;
@@ -173,4 +173,4 @@ TEST_F(Script, ALineLongerThan4096BytesIsSkippedWithOneNote) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

@@ -2,7 +2,7 @@
 // thumb drag, reach the window as vertical-scroll codes; dragging the lower frame resizes the window.
 #include "platform_fixture.h"
 
-namespace ptest {
+namespace platformtest {
 namespace {
 
 using ScrollBars = PlatformTest;
@@ -132,4 +132,4 @@ TEST_F(ScrollBars, DraggingTheLowerFrameResizesTheWindowAndReportsTheNewSize) {
 }
 
 }  // namespace
-}  // namespace ptest
+}  // namespace platformtest

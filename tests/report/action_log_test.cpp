@@ -11,7 +11,7 @@
 #include "actions/actions.h"
 #include "actions/schedules.h"
 #include "base/local_time.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "log/log_testing.h"
 #include "report/report.h"

@@ -1,8 +1,11 @@
 // The command loop and the cancellation poll, driven through the whole program: what each way out
 // leaves behind, what a command chosen during a computation does, and the two cases where a code
 // left by an earlier action must not undo a pending quit or exit.
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "base/disk_file.h"
 #include "program_fixture.h"
 
 namespace shelltest {
@@ -161,6 +164,78 @@ TEST_F(CommandLoopTest, WithoutTheMemoryLogEveryLineStillReachesTheFileAndTheEch
   ASSERT_EQ(run.log.size(), file.size() / 82);
   EXPECT_EQ(run.log.front().substr(9), "Disk logging enabeled");
   EXPECT_EQ(run.log.back().substr(9), "Logging beeindigd");
+}
+
+bool RefuseTheMemoryLog(size_t bytes) {
+  return bytes == MemoryLogBytes;
+}
+
+// A disk that takes 3 lines and then no more.
+size_t g_diskRoom = 0;
+ptrdiff_t DiskOfThreeLines(int file, const void* bytes, size_t count) {
+  if (g_diskRoom == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const size_t taken = std::min(count, g_diskRoom);
+  g_diskRoom -= taken;
+  return DiskFileSystemWrite(file, bytes, taken);
+}
+
+// The one line on standard error at the end: where the log went, or why it went nowhere.
+TEST_F(CommandLoopTest, TheEndLineSaysWhereTheLogWent) {
+  std::filesystem::create_directories("folder");
+  std::FILE* existing = std::fopen("existing.log", "wb");
+  ASSERT_NE(existing, nullptr);
+  std::fputs("keep me", existing);
+  std::fclose(existing);
+  struct Case {
+    const char* firstLog;  // as --log gives it ("": the minute's name)
+    const char* script;
+    bool memoryRefused;
+    bool diskFills;
+    const char* endLine;
+  };
+  const Case cases[] = {
+      {"", "117\n", false, false, "quadrel: log written to 04150905.LOG\n"},
+      {"named.log", "117\n", false, false, "quadrel: log written to named.log\n"},
+      {"folder", "117\n", false, false,
+       "quadrel: no log file: folder could not be created (Is a directory); the lines were kept in memory "
+       "only\n"},
+      {"no/such/folder.log", "117\n", false, false,
+       "quadrel: no log file: no/such/folder.log could not be created (No such file or directory); the lines "
+       "were kept in memory only\n"},
+      // Log on disk after the named file was refused takes the minute's name.
+      {"existing.log", "64\n117\n", false, false,
+       "quadrel: log written to 04150905.LOG; existing.log could not be created (File exists: an existing "
+       "file is never touched)\n"},
+      {"", "117\n", true, false,
+       "quadrel: log written to 04150905.LOG; the memory log (1 MiB) could not be obtained\n"},
+      {"existing.log", "117\n", true, false,
+       "quadrel: nothing was logged: existing.log could not be created (File exists: an existing file is "
+       "never touched) and the memory log (1 MiB) could not be obtained\n"},
+      {"", "117\n", false, true,
+       "quadrel: log file 04150905.LOG cut short (No space left on device): it holds whole lines up to "
+       "there, the lines after it were kept in the memory log only\n"},
+      {"", "117\n", true, true,
+       "quadrel: log file 04150905.LOG cut short (No space left on device): it holds whole lines up to "
+       "there, the lines after it were kept nowhere (no memory log either)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstLog) + " " + c.script);
+    std::filesystem::remove(kLogFileName);
+    std::filesystem::remove("named.log");
+    firstLogName_ = c.firstLog;
+    SetPageBlockRefusalHook(c.memoryRefused ? RefuseTheMemoryLog : nullptr);
+    g_diskRoom = 3 * LogLineBytes;
+    SetDiskFileWriteCall(c.diskFills ? DiskOfThreeLines : nullptr);
+    const ProgramRun run = Run(c.script);
+    SetDiskFileWriteCall(nullptr);
+    EXPECT_EQ(run.endLine, c.endLine);
+    EXPECT_EQ(run.errors, "");
+  }
+  firstLogName_.clear();
+  EXPECT_EQ(ReadFile("existing.log"), "keep me");
 }
 
 TEST_F(CommandLoopTest, LogOnDiskWhileIdleChecksAndGraysItAndChangesNothingElse) {

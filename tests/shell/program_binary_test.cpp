@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "quadrel_texts.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,7 +116,8 @@ TEST_F(ProgramBinaryTest, AScriptedRunEchoesEveryLogLineAsUtf8) {
   bool action3 = false;
   for (const std::string& line : out) action3 |= line.find("Action 3:") != std::string::npos;
   EXPECT_TRUE(action3);
-  EXPECT_EQ(ReadText(dir_ / "err"), "");
+  EXPECT_EQ(ReadText(dir_ / "err"),
+            "quadrel: log written to " + OnlyLogFile(dir_).filename().string() + "\n");
 }
 
 TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSaysSo) {
@@ -124,7 +127,10 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   const std::string out = ReadText(dir_ / "out");
   EXPECT_NE(out.find("Disk-logging fails"), std::string::npos);
   EXPECT_NE(out.find("Calculation cancelled"), std::string::npos);
-  EXPECT_NE(ReadText(dir_ / "err").find("the log file could not be created"), std::string::npos);
+  const std::string err = ReadText(dir_ / "err");
+  EXPECT_EQ(err.rfind("quadrel: no log file: ", 0), 0u) << err;
+  EXPECT_NE(err.find(" could not be created ("), std::string::npos) << err;
+  EXPECT_NE(err.find("); the lines were kept in memory only\n"), std::string::npos) << err;
 }
 
 // Every core: action 5's log says how many threads SSA runs on, right after the header lines; the
@@ -145,7 +151,8 @@ TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
   else
     EXPECT_EQ(out[at + 2].find("SSA runs on"), std::string::npos);
   EXPECT_NE(out.back().find("Logging disabled"), std::string::npos);
-  EXPECT_EQ(ReadText(dir_ / "err"), "");
+  EXPECT_EQ(ReadText(dir_ / "err"),
+            "quadrel: log written to " + OnlyLogFile(dir_).filename().string() + "\n");
 }
 
 TEST_F(ProgramBinaryTest, OptionsAnswerAsLinuxProgramsDo) {
@@ -153,28 +160,58 @@ TEST_F(ProgramBinaryTest, OptionsAnswerAsLinuxProgramsDo) {
     const char* options;
     int code;
     const char* out;  // the start of standard output
-    const char* err;  // the start of standard error
+    const char* err;  // all of standard error
   };
   const Case cases[] = {
-      {"--help", 0, "Usage: quadrel [--threads N]", ""},
-      {"--version", 0, "Quadrel Program Version 3.0\n", ""},
-      {"--bogus", 64, "", "quadrel: unknown option '--bogus'; see quadrel --help\n"},
-      {"-t 0", 64, "", "quadrel: '0' is no thread count (1 to 256, or all); see quadrel --help\n"},
-      {"--threads=two", 64, "", "quadrel: 'two' is no thread count"},
-      {"-t", 64, "", "quadrel: -t needs a thread count"},
+      {"--help", 0, "Usage: quadrel [-t N | --threads N] [--log FILE]\n", ""},
+      {"-h", 0, "Usage: quadrel", ""},
+      {"--version", 0, "Quadrel Program Version " QUADREL_VERSION "\n", ""},
+      {"--bogus", 64, "", "quadrel: unrecognized option '--bogus'\n"},
+      {"foo.txt", 64, "", "quadrel: unexpected argument 'foo.txt'\n"},
+      {"-t 2 foo.txt", 64, "", "quadrel: unexpected argument 'foo.txt'\n"},
+      {"-", 64, "", "quadrel: unexpected argument '-'\n"},
+      {"-t 0", 64, "", "quadrel: invalid thread count '0' (expected 1 to 256 or all)\n"},
+      {"-t0", 64, "", "quadrel: invalid thread count '0' (expected 1 to 256 or all)\n"},
+      {"-t 257", 64, "", "quadrel: invalid thread count '257' (expected 1 to 256 or all)\n"},
+      {"-t=2", 64, "", "quadrel: invalid thread count '=2' (expected 1 to 256 or all)\n"},
+      {"--threads=two", 64, "", "quadrel: invalid thread count 'two' (expected 1 to 256 or all)\n"},
+      {"--threads=", 64, "", "quadrel: invalid thread count '' (expected 1 to 256 or all)\n"},
+      {"-t", 64, "", "quadrel: option '-t' needs a thread count (1 to 256 or all)\n"},
+      {"--threads", 64, "", "quadrel: option '--threads' needs a thread count (1 to 256 or all)\n"},
+      {"--log", 64, "", "quadrel: option '--log' needs a file name\n"},
+      {"--log=", 64, "", "quadrel: option '--log' needs a file name\n"},
+      {"--log ''", 64, "", "quadrel: option '--log' needs a file name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     EXPECT_EQ(RunScript("", dir_, "", c.options), c.code);
     EXPECT_EQ(ReadText(dir_ / "out").rfind(c.out, 0), 0u) << ReadText(dir_ / "out");
-    const std::string err = ReadText(dir_ / "err");
-    EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
-    if (c.code != 0) {
-      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    }
+    EXPECT_EQ(ReadText(dir_ / "err"), c.err);
   }
   // Nothing ran: no log file was made.
   for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().extension(), ".LOG");
+
+  // -t2 and -tall are -t 2 and -t all: the program runs (and says so on standard error at its end).
+  for (const char* options : {"-t2", "-tall", "--threads=3 -t 1"}) {
+    SCOPED_TRACE(options);
+    const fs::path run = dir_ / "run";
+    fs::remove_all(run);
+    fs::create_directories(run);
+    EXPECT_EQ(RunScript("117\n", run, "", options), 0);
+    EXPECT_EQ(ReadText(dir_ / "err").rfind("quadrel: log written to ", 0), 0u) << ReadText(dir_ / "err");
+  }
+
+  // --help tells the exit statuses, the log's place and the headless script, in the words the
+  // README gives for them.
+  EXPECT_EQ(RunScript("", dir_, "", "--help"), 0);
+  const std::string help = ReadText(dir_ / "out");
+  const std::string statuses = ReadText(QUADREL_SOURCE_DIR "/docs/exit-statuses.txt");
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_NE(help.find("Exit status:\n" + statuses), std::string::npos) << help;
+  EXPECT_NE(ReadText(QUADREL_SOURCE_DIR "/README.md").find(statuses), std::string::npos)
+      << "the README's exit statuses are not those of docs/exit-statuses.txt";
+  for (const char* words : {"MMDDhhmm.LOG", "script of input events", "--log FILE"})
+    EXPECT_NE(help.find(words), std::string::npos) << words;
 }
 
 // A log line's text after its time.
@@ -238,10 +275,9 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   EXPECT_EQ(static_cast<size_t>(failed - out.begin()), bytes.size() / 82 + 1);
   EXPECT_EQ(Text(out.back()), "Logging disabled");
   const std::string err = ReadText(dir_ / "err");
-  EXPECT_NE(err.find("writing the log file " + log.filename().string() + " failed (File too large)"),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(err.find("could not be created"), std::string::npos) << err;
+  EXPECT_EQ(err, "quadrel: log file " + log.filename().string() +
+                     " cut short (File too large): it holds whole lines up to there, the lines after it were "
+                     "kept in the memory log only\n");
 
   // The note after the run goes to a reader that went away: no death by SIGPIPE at the very end.
   fs::remove(log);
@@ -329,6 +365,42 @@ class RunningProgram {
 
 bool IsSeparator(const std::string& line) {
   return line.find("----------") != std::string::npos;
+}
+
+// The file that --log names, created new: two runs in one minute keep both logs when each names
+// its own, and an existing file is never touched. The last line on standard error says where the
+// log went, or why there is no file (its other forms: tests/shell/command_loop_test.cpp).
+TEST_F(ProgramBinaryTest, LogNamesTheLogFileAndTheEndLineSaysWhereItWent) {
+  std::ofstream(dir_ / "existing.log") << "keep me";
+  struct Case {
+    const char* options;
+    const char* err;      // all of standard error
+    const char* written;  // the file that holds the log, or nullptr
+  };
+  const Case cases[] = {
+      {"--log first.log", "quadrel: log written to first.log\n", "first.log"},
+      {"--log=second.log", "quadrel: log written to second.log\n", "second.log"},
+      {"--log existing.log",
+       "quadrel: no log file: existing.log could not be created (File exists: an existing file is never "
+       "touched); the lines were kept in memory only\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    EXPECT_EQ(RunScript("117\n", dir_, "", c.options), 0);
+    EXPECT_EQ(ReadText(dir_ / "err"), c.err);
+    const std::string out = ReadText(dir_ / "out");
+    EXPECT_EQ(out.find("Disk-logging fails") != std::string::npos, c.written == nullptr) << out;
+    if (c.written) {
+      const std::string bytes = ReadText(dir_ / c.written);
+      EXPECT_TRUE(WholeLogLines(bytes));
+      EXPECT_EQ(LogFileLines(bytes), Lines(out));
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "first.log"));
+  EXPECT_TRUE(fs::exists(dir_ / "second.log"));
+  EXPECT_EQ(ReadText(dir_ / "existing.log"), "keep me");
+  for (const auto& entry : fs::directory_iterator(dir_)) EXPECT_NE(entry.path().extension(), ".LOG");
 }
 
 // SIGTERM and SIGINT count as closing the main window: the running action ends at its next poll
@@ -465,7 +537,8 @@ TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
   ASSERT_GE(file.size(), 3u);
   EXPECT_EQ(Text(file.back()), "Logging disabled");
   EXPECT_TRUE(IsSeparator(file[file.size() - 2]));  // action 4 ran to its end
-  EXPECT_EQ(ReadText(dir_ / "err"), "");
+  EXPECT_EQ(ReadText(dir_ / "err"),
+            "quadrel: log written to " + OnlyLogFile(dir_).filename().string() + "\n");
 }
 
 // A terminal session under tmux: the keys a user presses, the screen they see.

@@ -15,7 +15,7 @@
 #include "actions/actions.h"
 #include "base/local_time.h"
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/run_notice.h"
 #include "log/log.h"
 #include "log/log_testing.h"
@@ -70,6 +70,7 @@ struct ProgramRun {
   std::vector<std::string> log;      // the echoed log lines, in order (UTF-8, trailing blanks cut)
   std::vector<std::string> screens;  // each printed screen
   std::string errors;                // script notes and other complaints
+  std::string endLine;               // the program's last line on standard error: where the log went
 
   // The texts of the log lines, without their "hh:mm:ss " time stamp.
   std::vector<std::string> Texts() const {
@@ -120,6 +121,7 @@ class ProgramTest : public ::testing::Test {
   // One run of the program as a fresh process would make it.
   ProgramRun Run(const std::string& script, int32_t screenWidth = 1024, int32_t screenHeight = 768) {
     ResetLogForTesting();
+    SetFirstDiskLogName(firstLogName_.c_str());  // as --log sets it
     if (reportCounter_) SetReportCycleCounterForTesting(reportCounter_);
     ResetViewersForTesting();
     CalcReturnCode = 0;
@@ -153,6 +155,13 @@ class ProgramTest : public ::testing::Test {
       }
     }
     run.errors = ReadAll(errors);
+    // The line that says where the log went comes last; the complaints before it stay in errors.
+    const size_t last = run.errors.rfind('\n', run.errors.size() >= 2 ? run.errors.size() - 2 : 0);
+    const size_t from = last == std::string::npos ? 0 : last + 1;
+    if (run.errors.compare(from, 9, "quadrel: ") == 0) {
+      run.endLine = run.errors.substr(from);
+      run.errors.erase(from);
+    }
     std::fclose(in);
     std::fclose(out);
     std::fclose(errors);
@@ -163,6 +172,7 @@ class ProgramTest : public ::testing::Test {
 
   std::filesystem::path home_, dir_;
   ReportCycleCounter reportCounter_ = nullptr;  // the processor report's counter in each run
+  std::string firstLogName_;                    // the first log file's name ("": the minute's name)
 };
 
 // The rows of a screen.

@@ -15,7 +15,7 @@
 
 namespace ssatest {
 
-using qtest::Mpz;
+using supporttest::Mpz;
 
 // One element with room for 2 modDW limbs (so it can serve as a scratch) and canaries behind it.
 struct Element {
@@ -23,12 +23,12 @@ struct Element {
   std::vector<uint32_t> words;
   explicit Element(uint32_t m) : modDW(m), words(1 + 2 * m + 4, 0) {
     words[0] = m | SsaMinFlag;
-    for (uint32_t i = 1 + 2 * m; i < words.size(); ++i) words[i] = qtest::kCanary;
+    for (uint32_t i = 1 + 2 * m; i < words.size(); ++i) words[i] = supporttest::kCanary;
   }
   uint32_t* p() { return words.data(); }
   bool CanariesIntact() const {
     for (size_t i = 1 + 2 * modDW; i < words.size(); ++i)
-      if (words[i] != qtest::kCanary) return false;
+      if (words[i] != supporttest::kCanary) return false;
     return true;
   }
 };

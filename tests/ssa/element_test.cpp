@@ -14,7 +14,7 @@ using namespace ssatest;
 constexpr uint32_t kSizes[] = {3, 4, 5, 12, 22, 51, 64};
 
 struct Fixture : ::testing::Test {
-  uint64_t seed = qtest::TestSeed();
+  uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   Mpz v, w, expect, got, mod;
 };

@@ -124,7 +124,7 @@ void CheckAll(std::mt19937_64& rng, std::integer_sequence<uint32_t, Ws...>) {
 }
 
 TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   CheckAll(
@@ -188,11 +188,11 @@ TEST(FixedElement, CorrectionsBeyondWordZero) {
 }
 
 TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (uint32_t count = 1; count <= 100; ++count) {
-    std::vector<uint32_t> a(count), t(2 * count + 2, qtest::kCanary);
+    std::vector<uint32_t> a(count), t(2 * count + 2, supporttest::kCanary);
     for (int round = 0; round < 3; ++round) {
       for (auto& limb : a) limb = round == 0 ? 0xFFFF'FFFFu : static_cast<uint32_t>(rng());
       if (round == 2) a[count - 1] = 0;
@@ -204,7 +204,7 @@ TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
         square(a.data(), t.data(), count);
         mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
         EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round << path;
-        EXPECT_EQ(t[2 * count], qtest::kCanary) << "count " << count << path;
+        EXPECT_EQ(t[2 * count], supporttest::kCanary) << "count " << count << path;
       }
     }
   }

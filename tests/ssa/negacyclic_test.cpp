@@ -19,13 +19,13 @@ constexpr Case kCases[] = {{320, 0},   {384, 0},   {512, 0},   {576, 0},   {640,
                            {864, 0},   {512, 2},   {512, 5}};
 
 TEST(NegacyclicSquare, MatchesGmpModuloTwoToTheNPlusOne) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (const Case& c : kCases) {
     const uint32_t M = c.outerModDW, N = 32 * M;
     const InnerParameters inner = ChooseInnerParameters(M, c.sel);
-    std::vector<uint32_t> innerArea(InnerWorkWords(inner) + 1, qtest::kCanary);
+    std::vector<uint32_t> innerArea(InnerWorkWords(inner) + 1, supporttest::kCanary);
     Element e(M), scratch(M);
     Mpz v, expect, got, mod;
     Modulus(mod.v, M);
@@ -54,7 +54,7 @@ TEST(NegacyclicSquare, MatchesGmpModuloTwoToTheNPlusOne) {
           "outer ModDW " + std::to_string(M) + " Sel " + std::to_string(c.sel) + ", " + values[i].first;
       Get(got.v, e, where);
       EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << where;
-      EXPECT_EQ(innerArea.back(), qtest::kCanary) << where << ": beyond the inner area";
+      EXPECT_EQ(innerArea.back(), supporttest::kCanary) << where << ": beyond the inner area";
     }
   }
 }

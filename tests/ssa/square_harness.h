@@ -24,8 +24,8 @@ inline const char* InputName(Input i) {
 inline bool SquareMatchesGmp(uint32_t L, Input kind, uint32_t kSel, std::mt19937_64& rng,
                              uint32_t leadingZeroLimbs = 0) {
   const uint32_t limbs = (L + 31) / 32;
-  auto input = qtest::MakeField(limbs + leadingZeroLimbs, 2);
-  auto result = qtest::MakeField(2 * limbs, 3);
+  auto input = supporttest::MakeField(limbs + leadingZeroLimbs, 2);
+  auto result = supporttest::MakeField(2 * limbs, 3);
   for (uint32_t i = 1; i <= limbs; ++i)
     input[i] = kind == Input::AllOnes ? 0xFFFF'FFFFu : static_cast<uint32_t>(rng());
   if (kind == Input::ZeroElements) {
@@ -44,14 +44,14 @@ inline bool SquareMatchesGmp(uint32_t L, Input kind, uint32_t kSel, std::mt19937
   const size_t blocksBefore = PageBlocksOutstanding();
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), kSel);
-  qtest::Mpz a(input.data()), expect, got(result.data());
+  supporttest::Mpz a(input.data()), expect, got(result.data());
   mpz_mul(expect.v, a.v, a.v);
   const std::string where = "L = " + std::to_string(L) + ", " + InputName(kind) + ", kSel " +
                             std::to_string(kSel) + ", leading zero limbs " + std::to_string(leadingZeroLimbs);
   EXPECT_EQ(status, SquareDone) << where;
   EXPECT_EQ(PageBlocksOutstanding(), blocksBefore) << where << ": work area not released";
-  EXPECT_TRUE(qtest::CanariesIntact(result)) << where;
-  EXPECT_TRUE(qtest::CanariesIntact(input)) << where;
+  EXPECT_TRUE(supporttest::CanariesIntact(result)) << where;
+  EXPECT_TRUE(supporttest::CanariesIntact(input)) << where;
   const bool same = mpz_cmp(expect.v, got.v) == 0;
   EXPECT_TRUE(same) << where;
   return same && status == 0;

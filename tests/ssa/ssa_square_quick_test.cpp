@@ -3,7 +3,7 @@
 // element sizes of the inner level at a few thousand bits), and cancellation at every stage.
 #include <gtest/gtest.h>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "square_harness.h"
 
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using namespace ssatest;
 
 struct SsaSquareQuick : ::testing::Test {
-  uint64_t seed = qtest::TestSeed();
+  uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   void TearDown() override {
     SetCancellationPoll(nullptr);
@@ -21,29 +21,36 @@ struct SsaSquareQuick : ::testing::Test {
 };
 
 TEST_F(SsaSquareQuick, StatusCodesForBadArguments) {
-  auto input = qtest::MakeField(3);
+  auto input = supporttest::MakeField(3);
   input[1] = 5;
-  auto result = qtest::MakeField(6);
+  auto result = supporttest::MakeField(6);
   uint32_t status = 99;
 
-  auto empty = qtest::MakeField(0, 1);
+  auto empty = supporttest::MakeField(0, 1);
   SsaSquare(&status, empty.data(), input.data(), 0);
   EXPECT_EQ(status, SquareEmptyResult);
-  EXPECT_TRUE(qtest::CanariesIntact(empty));
+  EXPECT_TRUE(supporttest::CanariesIntact(empty));
 
   for (auto& l : result) l = 7;
   result[0] = 6;
-  auto noLimbs = qtest::MakeField(0);
+  auto noLimbs = supporttest::MakeField(0);
   SsaSquare(&status, result.data(), noLimbs.data(), 0);
   EXPECT_EQ(status, SquareEmptyOperand);
-  EXPECT_EQ(result, qtest::MakeField(6));
+  EXPECT_EQ(result, supporttest::MakeField(6));
 
   for (auto& l : result) l = 7;
   result[0] = 6;
-  auto zero = qtest::MakeField(4);
+  auto zero = supporttest::MakeField(4);
   SsaSquare(&status, result.data(), zero.data(), 0);
   EXPECT_EQ(status, SquareZeroOperand);
-  EXPECT_EQ(result, qtest::MakeField(6));
+  EXPECT_EQ(result, supporttest::MakeField(6));
+
+  // A result that is the input itself is cleared first, so the input reads as 0.
+  for (auto& l : result) l = 7;
+  result[0] = 6;
+  SsaSquare(&status, result.data(), result.data(), 0);
+  EXPECT_EQ(status, SquareZeroOperand);
+  EXPECT_EQ(result, supporttest::MakeField(6));
 }
 
 bool RefuseAll(size_t) {
@@ -51,15 +58,15 @@ bool RefuseAll(size_t) {
 }
 
 TEST_F(SsaSquareQuick, RefusedWorkAreaGivesStatus11) {
-  auto input = qtest::MakeField(3);
+  auto input = supporttest::MakeField(3);
   input[1] = 5;
-  auto result = qtest::MakeField(6);
+  auto result = supporttest::MakeField(6);
   result[2] = 7;
   SetPageBlockRefusalHook(RefuseAll);
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), 0);
   EXPECT_EQ(status, SquareNoStorage);
-  EXPECT_EQ(result, qtest::MakeField(6));
+  EXPECT_EQ(result, supporttest::MakeField(6));
   EXPECT_EQ(PageBlocksOutstanding(), 0u);
 }
 
@@ -68,28 +75,28 @@ TEST_F(SsaSquareQuick, RefusedKSelIsReportedBeforeTheRun) {
   // not fit the work space; 2^5 does not divide 769.
   const struct { uint32_t L, kSel; } cases[] = {{49'025, 3}, {522'240, 0x87}, {49'025, 0x53}};
   for (const auto& c : cases) {
-    auto input = qtest::MakeField((c.L + 31) / 32);
+    auto input = supporttest::MakeField((c.L + 31) / 32);
     input[input[0]] = 1u << ((c.L - 1) % 32);
-    auto result = qtest::MakeField(2 * input[0]);
+    auto result = supporttest::MakeField(2 * input[0]);
     result[1] = 3;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), c.kSel);
     EXPECT_EQ(status, SsaStatusKSelRejected) << "L " << c.L << " kSel " << c.kSel;
-    EXPECT_EQ(result, qtest::MakeField(2 * input[0]));
+    EXPECT_EQ(result, supporttest::MakeField(2 * input[0]));
     EXPECT_EQ(PageBlocksOutstanding(), 0u);
   }
 }
 
 TEST_F(SsaSquareQuick, InputOneSquaresToOne) {
-  auto input = qtest::MakeField(1);
+  auto input = supporttest::MakeField(1);
   input[1] = 1;
-  auto result = qtest::MakeField(2, 2);
+  auto result = supporttest::MakeField(2, 2);
   uint32_t status = 99;
   SsaSquare(&status, result.data(), input.data(), 0);
   EXPECT_EQ(status, SquareDone);
   EXPECT_EQ(result[1], 1u);
   EXPECT_EQ(result[2], 0u);
-  EXPECT_TRUE(qtest::CanariesIntact(result));
+  EXPECT_TRUE(supporttest::CanariesIntact(result));
 }
 
 TEST_F(SsaSquareQuick, SmallSizesAndForcedK) {
@@ -133,20 +140,22 @@ TEST_F(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
   }
 }
 
-// A result field shorter than the square receives the square cut to its length.
+// A result field shorter than the square receives the square cut to its length; a longer one is
+// zero above it, whatever it held.
 TEST_F(SsaSquareQuick, ResultCutToItsLength) {
-  auto input = qtest::MakeField(40);
+  auto input = supporttest::MakeField(40);
   for (uint32_t i = 1; i <= 40; ++i) input[i] = static_cast<uint32_t>(rng());
-  for (uint32_t length : {1u, 3u, 41u, 79u}) {
-    auto result = qtest::MakeField(length, 2);
+  for (uint32_t length : {1u, 3u, 41u, 79u, 80u, 1000u}) {
+    auto result = supporttest::MakeField(length, 2);
+    for (uint32_t i = 1; i <= length; ++i) result[i] = 0xDEAD'BEEFu;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
-    qtest::Mpz a(input.data()), expect, got(result.data());
+    supporttest::Mpz a(input.data()), expect, got(result.data());
     mpz_mul(expect.v, a.v, a.v);
     mpz_tdiv_r_2exp(expect.v, expect.v, 32 * length);
     EXPECT_EQ(status, SquareDone);
     EXPECT_EQ(mpz_cmp(expect.v, got.v), 0) << "result length " << length;
-    EXPECT_TRUE(qtest::CanariesIntact(result)) << "result length " << length;
+    EXPECT_TRUE(supporttest::CanariesIntact(result)) << "result length " << length;
   }
 }
 
@@ -160,10 +169,10 @@ TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
   const uint32_t L = 1'000;  // k = 5: 16 x 5 polls a transform
   const SsaParameters p = ChooseSsaParameters(L, 0);
   const uint32_t perTransform = p.D / 2 * p.k;
-  auto input = qtest::MakeField(32);
+  auto input = supporttest::MakeField(32);
   for (uint32_t i = 1; i <= 31; ++i) input[i] = 0x9E37'79B9u * i;
   input[32] = 0x80u;
-  auto result = qtest::MakeField(64);
+  auto result = supporttest::MakeField(64);
   SetCancellationPoll(CancellingPoll);
 
   struct Case {
@@ -181,9 +190,11 @@ TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
     g_cancelAt = c.cancelAt;
     g_cancelWith = c.with;
     RunStatus = RunGoOn;
+    for (uint32_t i = 1; i <= 64; ++i) result[i] = 0xDEAD'BEEFu;
     uint32_t status = 99;
     SsaSquare(&status, result.data(), input.data(), 0);
     EXPECT_EQ(status, c.with) << "cancelled at poll " << c.cancelAt;
+    EXPECT_EQ(result, supporttest::MakeField(64)) << "cleared, cancelled at poll " << c.cancelAt;
     EXPECT_EQ(g_polls, c.pollsSeen) << "cancelled at poll " << c.cancelAt;
     EXPECT_EQ(PageBlocksOutstanding(), 0u);
   }

@@ -10,7 +10,7 @@ namespace {
 using namespace ssatest;
 
 TEST(SsaSquareSizes, BothEndsOfEveryBand) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (size_t i = 0; i < std::size(kBandEdges); ++i)
@@ -18,7 +18,7 @@ TEST(SsaSquareSizes, BothEndsOfEveryBand) {
 }
 
 TEST(SsaSquareSizes, PointwisePathsWithKFromTheTable) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (const PointwiseCase& c : kPointwiseCases) {

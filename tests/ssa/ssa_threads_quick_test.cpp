@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "base/status_codes.h"
 #include "square_harness.h"
 #include "ssa/ssa_internal.h"
@@ -35,18 +35,18 @@ using namespace ssatest;
 constexpr uint32_t kThreadCounts[] = {2, 3, 7, 16};
 
 struct SsaOnThreads : ::testing::Test {
-  uint64_t seed = qtest::TestSeed();
+  uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   // Teams at every size, and groups of a few elements: many chunks.
   void SetUp() override {
-    SetSsaTeamMinimumWords(0);
+    SetSsaTeamMinimumLimbs(0);
     SetTransformGroupBytes(4096);
   }
   void TearDown() override {
     SsaSetThreads(1);
     SsaGiveBackThreadSpace();
     SetTransformGroupBytes(0);
-    SetSsaTeamMinimumWords(UINT64_MAX);
+    SetSsaTeamMinimumLimbs(UINT64_MAX);
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
     RunStatus = 0;
@@ -94,9 +94,9 @@ TEST_F(SsaOnThreads, PollsAndCancellationAsOnOneThread) {
   const uint32_t L = 20'000;  // with the seam's small blocks, many groups in every sweep
   const SsaParameters p = ChooseSsaParameters(L, 0);
   const uint32_t perTransform = p.D / 2 * p.k;
-  auto input = qtest::MakeField((L + 31) / 32);
+  auto input = supporttest::MakeField((L + 31) / 32);
   for (uint32_t i = 1; i <= input[0]; ++i) input[i] = 0x9E37'79B9u * i;
-  auto result = qtest::MakeField(2 * input[0]);
+  auto result = supporttest::MakeField(2 * input[0]);
   SetCancellationPoll(CountingPoll);
   const uint32_t cancels[] = {1,
                               2,
@@ -209,7 +209,7 @@ bool RefuseThreadBlocks(size_t bytes) {
 TEST_F(SsaOnThreads, RefusedThreadBlocksMeanFewerThreads) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   const uint32_t L = 100'000;
-  const uint32_t words = SsaThreadSpaceWords(L, 0);
+  const uint32_t words = SsaThreadSpaceLimbs(L, 0);
   g_threadBlockBytes = size_t{words} * 4;
   SetPageBlockRefusalHook(RefuseThreadBlocks);
   SsaSetThreads(7);

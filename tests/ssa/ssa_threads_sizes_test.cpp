@@ -14,7 +14,7 @@ struct SsaThreadsSizes : ::testing::TestWithParam<uint32_t> {
 };
 
 TEST_P(SsaThreadsSizes, BothEndsOfEveryBandAndEveryPointwisePath) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(GetParam()));
   std::mt19937_64 rng(seed);
   SsaSetThreads(GetParam());

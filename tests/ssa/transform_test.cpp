@@ -3,7 +3,7 @@
 // equals the transform of the lower half followed by zeros, and polls stop either pass at once.
 #include <gtest/gtest.h>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "element_oracle.h"
 
 namespace {
@@ -44,7 +44,7 @@ struct Shape {
 constexpr Shape kShapes[] = {{1, 3}, {3, 3}, {4, 3}, {5, 5}, {6, 7}, {5, 51}};
 
 struct TransformTest : ::testing::Test {
-  uint64_t seed = qtest::TestSeed();
+  uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   void TearDown() override {
     SetCancellationPoll(nullptr);

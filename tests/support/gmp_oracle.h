@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace qtest {
+namespace supporttest {
 
 // A ZelField in a vector: word 0 is the length word, limbs follow. Canary words may be placed after
 // the field (MakeField(len, canaries)) to catch writes beyond it.
@@ -128,4 +128,4 @@ inline const char* PatternName(Pattern p) {
   return "?";
 }
 
-}  // namespace qtest
+}  // namespace supporttest

@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
 #include "zel/zel_cores.h"
 
-using kttest::BlockMismatch;
-using kttest::BlockToMpz;
-using kttest::FillBlock;
-using kttest::GuardedLimbs;
-using qtest::Mpz;
-using qtest::Pattern;
+using supporttest::Mpz;
+using supporttest::Pattern;
+using zeltest::BlockMismatch;
+using zeltest::BlockToMpz;
+using zeltest::FillBlock;
+using zeltest::GuardedLimbs;
 
 namespace {
 
-using kttest::kGarbage;
-const uint32_t kLargestCore = kttest::kSanitized ? 1024 : 16384;
+using zeltest::kGarbage;
+const uint32_t kLargestCore = zeltest::kSanitized ? 1024 : 16384;
 
 // Squares n limbs with the core: operand, product and work each end at a guard page, the work area
 // exactly as long as the core may use. Returns the mismatch against GMP ("" when equal).
@@ -69,13 +69,13 @@ INSTANTIATE_TEST_SUITE_P(KaratsubaCores, LevelPathFixture, ::testing::Values(tru
 // half-sum carries at every level (c = 1; ca = cb = 1), which is also the path that uses the whole
 // work area.
 TEST_P(LevelPathFixture, MatchGmpWithExactWorkAreaAndGarbageProduct) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (uint32_t n = 4; n <= kLargestCore; n *= 2) {
     std::vector<uint32_t> x(n), y(n);
     for (Pattern p : {Pattern::Random, Pattern::AllOnes, Pattern::Runs}) {
-      SCOPED_TRACE(std::string(qtest::PatternName(p)) + " n=" + std::to_string(n));
+      SCOPED_TRACE(std::string(supporttest::PatternName(p)) + " n=" + std::to_string(n));
       FillBlock(x.data(), n, p, rng);
       EXPECT_EQ(SquareCoreMismatch(x.data(), n, TopMarkerNone, false), "");
       FillBlock(y.data(), n, p == Pattern::AllOnes ? Pattern::AllOnes : Pattern::Random, rng);
@@ -92,7 +92,7 @@ TEST_P(LevelPathFixture, MatchGmpWithExactWorkAreaAndGarbageProduct) {
 // The levels held in registers see every combination of half-sum carries and of borrows in the
 // recomposition when their limbs are drawn from all-zero, all-one, top-bit and random words.
 TEST_P(LevelPathFixture, RegisterLevelsMatchGmpOnMixedLimbs) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   const uint32_t kinds[] = {0u, ~0u, 0x80000000u, 1u};
@@ -115,7 +115,7 @@ TEST_P(LevelPathFixture, RegisterLevelsMatchGmpOnMixedLimbs) {
 // non-zero limb (as Toom-3 sets it) or one above it (as the entry does), every significant length
 // squares correctly into a zeroed product block.
 TEST_P(LevelPathFixture, MarkerSkipsOnlyBlocksStrictlyBeyondIt) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (uint32_t n : {8u, 64u, 256u}) {
@@ -155,7 +155,7 @@ struct PollFixture : ::testing::Test {
 
 // Blocks of exactly 8192 limbs poll; larger ones only read RunStatus; smaller ones do neither.
 TEST_F(PollFixture, CoresPollAtHalfSize4096AndReadAbove) {
-  if (kttest::kSanitized) GTEST_SKIP() << "large blocks: ordinary build only";
+  if (zeltest::kSanitized) GTEST_SKIP() << "large blocks: ordinary build only";
   struct Case {
     uint32_t n;
     uint32_t preset;  // RunStatus before the call
@@ -179,21 +179,21 @@ TEST_F(PollFixture, CoresPollAtHalfSize4096AndReadAbove) {
 
 // The entry -------------------------------------------------------------------------------------------
 
-using kttest::EntryRun;
-using kttest::RandomOperand;
-using kttest::ShortestResult;
+using zeltest::EntryRun;
+using zeltest::RandomOperand;
+using zeltest::ShortestResult;
 
 EntryRun RunEntry(std::vector<uint32_t>& operand, uint32_t resultLength) {
-  return kttest::RunEntry(ZelSquareKaratsuba, operand, resultLength);
+  return zeltest::RunEntry(ZelSquareKaratsuba, operand, resultLength);
 }
 void ExpectSquare(const std::vector<uint32_t>& operand, uint32_t resultLength) {
-  kttest::ExpectSquare(ZelSquareKaratsuba, operand, resultLength);
+  zeltest::ExpectSquare(ZelSquareKaratsuba, operand, resultLength);
 }
 
 // Every significant length up to 300 limbs, each into the shortest result field it may have and into
 // one longer than 2m; operand fields longer than the value.
 TEST(ZelSquareKaratsuba, SweepOfSizesMatchesGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (uint32_t s = 1; s <= 300; ++s) {
@@ -206,13 +206,13 @@ TEST(ZelSquareKaratsuba, SweepOfSizesMatchesGmp) {
 
 // Sizes on both sides of the padding steps (a power of two is doubled), all-ones operands among them.
 TEST(ZelSquareKaratsuba, SizesAroundPowersOfTwoMatchGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   std::vector<uint32_t> sizes;
-  const uint32_t top = kttest::kSanitized ? 2048 : 16384;
+  const uint32_t top = zeltest::kSanitized ? 2048 : 16384;
   for (uint32_t p = 512; p <= top; p *= 2) sizes.insert(sizes.end(), {p - 1, p, p + 1});
-  if (!kttest::kSanitized) sizes.insert(sizes.end(), {96 * 243 + 1, 100000});
+  if (!zeltest::kSanitized) sizes.insert(sizes.end(), {96 * 243 + 1, 100000});
   for (uint32_t s : sizes) {
     SCOPED_TRACE("s=" + std::to_string(s));
     std::vector<uint32_t> a = RandomOperand(s, s, rng);
@@ -220,8 +220,8 @@ TEST(ZelSquareKaratsuba, SizesAroundPowersOfTwoMatchGmp) {
   }
   for (uint32_t s = 4; s <= 128; ++s) {
     SCOPED_TRACE("all ones s=" + std::to_string(s));
-    std::vector<uint32_t> a = qtest::MakeField(s);
-    qtest::Fill(a.data(), s, Pattern::AllOnes, rng);
+    std::vector<uint32_t> a = supporttest::MakeField(s);
+    supporttest::Fill(a.data(), s, Pattern::AllOnes, rng);
     ExpectSquare(a, 2 * s);
   }
 }
@@ -239,17 +239,17 @@ TEST(ZelSquareKaratsuba, PaddedSizeDoublesPowersOfTwo) {
 }
 
 TEST(ZelSquareKaratsuba, StatusesAndResultField) {
-  kttest::ExpectStatusTable(ZelSquareKaratsuba);
+  zeltest::ExpectStatusTable(ZelSquareKaratsuba);
 }
 
 TEST(ZelSquareKaratsuba, RefusedWorkBlockReports11WithResultCleared) {
-  kttest::ExpectRefusal(ZelSquareKaratsuba);
+  zeltest::ExpectRefusal(ZelSquareKaratsuba);
 }
 
 // A run of padded size 8192 stops at its poll: 10 for a cancel (or an exit), 9 for a quit, the result
 // cleared and the block released. Below 8192 nothing polls, so the run completes.
 TEST_F(PollFixture, EntryCancellation) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   struct Case {
@@ -259,7 +259,7 @@ TEST_F(PollFixture, EntryCancellation) {
   };
   const Case cases[] = {{4096, 10, 10}, {4096, 9, 10}, {4096, 1, 9}, {4095, 10, 0}};
   for (const Case& c : cases) {
-    if (kttest::kSanitized && c.s > 4095) continue;
+    if (zeltest::kSanitized && c.s > 4095) continue;
     SCOPED_TRACE("s=" + std::to_string(c.s) + " RunStatus " + std::to_string(c.statusAtPoll));
     g_polls = 0;
     g_statusAtPoll = c.statusAtPoll;

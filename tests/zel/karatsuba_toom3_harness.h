@@ -15,7 +15,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
-namespace kttest {
+namespace zeltest {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -41,10 +41,10 @@ inline void BlockToMpz(mpz_t out, const uint32_t* p, size_t n) {
 }
 
 // Fills n limbs with a pattern; `Random` keeps no particular top limb.
-inline void FillBlock(uint32_t* p, size_t n, qtest::Pattern pattern, std::mt19937_64& rng) {
+inline void FillBlock(uint32_t* p, size_t n, supporttest::Pattern pattern, std::mt19937_64& rng) {
   std::vector<uint32_t> f(n + 1);
   f[0] = static_cast<uint32_t>(n);
-  qtest::Fill(f.data(), static_cast<uint32_t>(n), pattern, rng);
+  supporttest::Fill(f.data(), static_cast<uint32_t>(n), pattern, rng);
   for (size_t i = 0; i < n; ++i) p[i] = f[i + 1];
 }
 
@@ -63,7 +63,7 @@ inline std::string BlockMismatch(const uint32_t* p, size_t n, const mpz_t v) {
 
 // A field of `length` limbs holding the given limbs, with canaries after it.
 inline std::vector<uint32_t> FieldOf(const std::vector<uint32_t>& limbs, uint32_t length) {
-  std::vector<uint32_t> f = qtest::MakeField(length, 4);
+  std::vector<uint32_t> f = supporttest::MakeField(length, 4);
   for (size_t i = 0; i < limbs.size() && i < length; ++i) f[1 + i] = limbs[i];
   return f;
 }
@@ -82,7 +82,7 @@ struct EntryRun {
 inline EntryRun RunEntry(SquareEntry entry, std::vector<uint32_t>& operand, uint32_t resultLength,
                          uint32_t fill = kGarbage) {
   EntryRun run;
-  run.result = qtest::MakeField(resultLength, 4);
+  run.result = supporttest::MakeField(resultLength, 4);
   for (uint32_t i = 1; i <= resultLength; ++i) run.result[i] = fill;
   entry(&run.status, run.result.data(), operand.data());
   return run;
@@ -95,9 +95,9 @@ inline void ExpectSquare(SquareEntry entry, std::vector<uint32_t> operand, uint3
   EntryRun run = RunEntry(entry, operand, resultLength);
   ASSERT_EQ(run.status, SquareDone);
   EXPECT_EQ(operand, before);
-  EXPECT_TRUE(qtest::CanariesIntact(run.result));
+  EXPECT_TRUE(supporttest::CanariesIntact(run.result));
   EXPECT_EQ(PageBlocksOutstanding(), blocks);
-  qtest::Mpz v(operand.data());
+  supporttest::Mpz v(operand.data());
   mpz_mul(v.v, v.v, v.v);
   EXPECT_EQ(BlockMismatch(run.result.data() + 1, resultLength, v.v), "");
 }
@@ -110,8 +110,8 @@ inline uint32_t ShortestResult(std::vector<uint32_t> operand) {
 
 // A field of `length` limbs holding s random limbs (the top one non-zero).
 inline std::vector<uint32_t> RandomOperand(uint32_t s, uint32_t length, std::mt19937_64& rng) {
-  std::vector<uint32_t> f = qtest::MakeField(length);
-  qtest::Fill(f.data(), s, qtest::Pattern::Random, rng);
+  std::vector<uint32_t> f = supporttest::MakeField(length);
+  supporttest::Fill(f.data(), s, supporttest::Pattern::Random, rng);
   return f;
 }
 
@@ -138,11 +138,11 @@ inline void ExpectStatusTable(SquareEntry entry) {
     std::vector<uint32_t> operand = c.operand;
     EntryRun run = RunEntry(entry, operand, c.resultLength);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_TRUE(qtest::CanariesIntact(run.result));
+    EXPECT_TRUE(supporttest::CanariesIntact(run.result));
     EXPECT_EQ(operand, c.operand);
     if (c.status == 4) continue;  // the result has no limbs to touch
     if (c.status == 0) {
-      qtest::Mpz v(operand.data());
+      supporttest::Mpz v(operand.data());
       mpz_mul(v.v, v.v, v.v);
       EXPECT_EQ(BlockMismatch(run.result.data() + 1, c.resultLength, v.v), "");
     } else {
@@ -167,4 +167,4 @@ inline void ExpectRefusal(SquareEntry entry) {
   for (uint32_t i = 1; i <= 6; ++i) EXPECT_EQ(run.result[i], 0u);
 }
 
-}  // namespace kttest
+}  // namespace zeltest

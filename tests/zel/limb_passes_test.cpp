@@ -13,7 +13,7 @@
 
 namespace {
 
-using qtest::Mpz;
+using supporttest::Mpz;
 
 using Pass = int64_t (*)(uint32_t*, const uint32_t*, const uint32_t*, size_t);
 struct Case {
@@ -55,7 +55,7 @@ const Case kCases[] = {
 };
 
 TEST(PairedLimbPasses, MatchGmpOnBothWalks) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (const Case& c : kCases) {

@@ -9,14 +9,16 @@
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
-using qtest::MakeField;
-using qtest::Mpz;
-using qtest::Pattern;
+using supporttest::MakeField;
+using supporttest::Mpz;
+using supporttest::Pattern;
 using Field = std::vector<uint32_t>;
 
 namespace {
 
-Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
+Field F(std::vector<uint32_t> limbs) {
+  return supporttest::FieldOf(std::move(limbs));
+}
 
 TEST(ZelMul, FixedCases) {
   Field one = F({1}), d1 = F({77}), d2 = F({77, 77});
@@ -44,8 +46,8 @@ struct Shape {
 // Runs one product and checks it against GMP; extra gives leading zero limbs and a wider destination.
 void CheckMul(uint32_t sa, uint32_t sb, Pattern pa, Pattern pb, std::mt19937_64& rng, uint32_t extra) {
   Field a = MakeField(sa + extra), b = MakeField(sb + extra / 2);
-  qtest::Fill(a.data(), sa, pa, rng);
-  qtest::Fill(b.data(), sb, pb, rng);
+  supporttest::Fill(a.data(), sa, pa, rng);
+  supporttest::Fill(b.data(), sb, pb, rng);
   const uint32_t ld = sa + sb + extra;
   Field d = MakeField(ld, 3);
   for (uint32_t i = 1; i <= ld; ++i) d[i] = 0xDEADBEEFu;  // cleared first
@@ -53,14 +55,14 @@ void CheckMul(uint32_t sa, uint32_t sb, Pattern pa, Pattern pb, std::mt19937_64&
   Mpz va(a.data()), vb(b.data()), want, got(d.data());
   mpz_mul(want.v, va.v, vb.v);
   ASSERT_EQ(mpz_cmp(got.v, want.v), 0)
-      << sa << " x " << sb << " " << qtest::PatternName(pa) << "/" << qtest::PatternName(pb);
-  ASSERT_TRUE(qtest::CanariesIntact(d));
+      << sa << " x " << sb << " " << supporttest::PatternName(pa) << "/" << supporttest::PatternName(pb);
+  ASSERT_TRUE(supporttest::CanariesIntact(d));
   ASSERT_EQ(a[0], sa + extra);
   ASSERT_EQ(b[0], sb + extra / 2);
 }
 
 TEST(ZelMul, AgreesWithGmpAcrossSizes) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   const Pattern patterns[] = {Pattern::Random, Pattern::AllOnes, Pattern::SingleBit, Pattern::Runs};
@@ -74,7 +76,7 @@ TEST(ZelMul, AgreesWithGmpAcrossSizes) {
   }
   // The same field as both operands gives the square.
   Field a = MakeField(301);
-  qtest::Fill(a.data(), 301, Pattern::Random, rng);
+  supporttest::Fill(a.data(), 301, Pattern::Random, rng);
   Field d = MakeField(602);
   ZelMul(d.data(), a.data(), a.data());
   Mpz va(a.data()), want, got(d.data());
@@ -116,7 +118,7 @@ TEST(ZelMod, FixedCases) {
 }
 
 TEST(ZelMod, AgreesWithGmpAcrossSizes) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   const Pattern patterns[] = {Pattern::Random, Pattern::AllOnes, Pattern::SingleBit, Pattern::Runs,
@@ -139,8 +141,8 @@ TEST(ZelMod, AgreesWithGmpAcrossSizes) {
     for (int rep = 0; rep < 3; ++rep, ++round) {
       const uint32_t la = sh.sa + static_cast<uint32_t>(rng() % 3);
       Field a = MakeField(la, 2), m = MakeField(sh.sm + static_cast<uint32_t>(rng() % 2));
-      qtest::Fill(a.data(), sh.sa, patterns[(round + rep) % 5], rng);
-      qtest::Fill(m.data(), sh.sm, patterns[(round / 5 + rep) % 5], rng);
+      supporttest::Fill(a.data(), sh.sa, patterns[(round + rep) % 5], rng);
+      supporttest::Fill(m.data(), sh.sm, patterns[(round / 5 + rep) % 5], rng);
       Mpz va(a.data()), vm(m.data()), want;
       if (mpz_sizeinbase(va.v, 2) < mpz_sizeinbase(vm.v, 2))
         mpz_set(want.v, va.v);
@@ -150,7 +152,7 @@ TEST(ZelMod, AgreesWithGmpAcrossSizes) {
       Mpz got(a.data());
       ASSERT_EQ(mpz_cmp(got.v, want.v), 0) << sh.sa << " mod " << sh.sm << " round " << round;
       ASSERT_EQ(a[0], la);
-      ASSERT_TRUE(qtest::CanariesIntact(a));
+      ASSERT_TRUE(supporttest::CanariesIntact(a));
     }
   }
   EXPECT_EQ(PageBlocksOutstanding(), 0u);

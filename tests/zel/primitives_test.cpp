@@ -8,14 +8,16 @@
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
-using qtest::MakeField;
-using qtest::Mpz;
+using supporttest::MakeField;
+using supporttest::Mpz;
 using Field = std::vector<uint32_t>;
 
 namespace {
 
 // A field whose length is the number of limbs given, least significant first.
-Field F(std::vector<uint32_t> limbs) { return qtest::FieldOf(std::move(limbs)); }
+Field F(std::vector<uint32_t> limbs) {
+  return supporttest::FieldOf(std::move(limbs));
+}
 
 // v mod 2^(32 L) for a field of length L, as a GMP value.
 void Reduce(mpz_t v, uint32_t length) {
@@ -149,16 +151,16 @@ TEST(ZelTests, BitLengthZeroEqualLess) {
 
 // Random operands of mixed lengths: every result equals GMP's, cut to the destination's length.
 TEST(ZelPrimitivesRandom, AgreeWithGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
-  const qtest::Pattern patterns[] = {qtest::Pattern::Random, qtest::Pattern::AllOnes, qtest::Pattern::Runs,
-                                     qtest::Pattern::SingleBit};
+  const supporttest::Pattern patterns[] = {supporttest::Pattern::Random, supporttest::Pattern::AllOnes,
+                                           supporttest::Pattern::Runs, supporttest::Pattern::SingleBit};
   for (int round = 0; round < 600; ++round) {
     const uint32_t ld = 1 + rng() % 40, ls = 1 + rng() % 40;
     Field d = MakeField(ld, 2), s = MakeField(ls, 2);
-    qtest::Fill(d.data(), static_cast<uint32_t>(rng() % (ld + 1)), patterns[rng() % 4], rng);
-    qtest::Fill(s.data(), static_cast<uint32_t>(rng() % (ls + 1)), patterns[rng() % 4], rng);
+    supporttest::Fill(d.data(), static_cast<uint32_t>(rng() % (ld + 1)), patterns[rng() % 4], rng);
+    supporttest::Fill(s.data(), static_cast<uint32_t>(rng() % (ls + 1)), patterns[rng() % 4], rng);
     SCOPED_TRACE("round " + std::to_string(round) + " ld " + std::to_string(ld) + " ls " +
                  std::to_string(ls));
     Mpz vd(d.data()), vs(s.data()), want, got;
@@ -171,19 +173,19 @@ TEST(ZelPrimitivesRandom, AgreeWithGmp) {
     mpz_fdiv_r_2exp(cutS.v, vs.v, 32ull * ld);
     mpz_add(want.v, vd.v, cutS.v);
     Reduce(want.v, ld);
-    qtest::ToMpz(got.v, sum.data());
+    supporttest::ToMpz(got.v, sum.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "add";
 
     Field diff = d;
     ZelSub(diff.data(), s.data());
     mpz_sub(want.v, vd.v, cutS.v);
     Reduce(want.v, ld);
-    qtest::ToMpz(got.v, diff.data());
+    supporttest::ToMpz(got.v, diff.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "sub";
 
     Field copy = d;
     ZelCopy(copy.data(), s.data());
-    qtest::ToMpz(got.v, copy.data());
+    supporttest::ToMpz(got.v, copy.data());
     EXPECT_EQ(mpz_cmp(got.v, cutS.v), 0) << "copy";
 
     const uint32_t count = static_cast<uint32_t>(rng() % (32 * ld + 40));
@@ -196,10 +198,10 @@ TEST(ZelPrimitivesRandom, AgreeWithGmp) {
       mpz_mul_2exp(want.v, vd.v, count);
       Reduce(want.v, ld);
     }
-    qtest::ToMpz(got.v, left.data());
+    supporttest::ToMpz(got.v, left.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "shift left " << count;
     if (count < 32 * ld) mpz_fdiv_q_2exp(want.v, vd.v, count);
-    qtest::ToMpz(got.v, right.data());
+    supporttest::ToMpz(got.v, right.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "shift right " << count;
 
     Field inc = d, dec = d;
@@ -207,11 +209,11 @@ TEST(ZelPrimitivesRandom, AgreeWithGmp) {
     ZelDecrement(dec.data());
     mpz_add_ui(want.v, vd.v, 1);
     Reduce(want.v, ld);
-    qtest::ToMpz(got.v, inc.data());
+    supporttest::ToMpz(got.v, inc.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "increment";
     mpz_sub_ui(want.v, vd.v, 1);
     Reduce(want.v, ld);
-    qtest::ToMpz(got.v, dec.data());
+    supporttest::ToMpz(got.v, dec.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "decrement";
 
     EXPECT_EQ(ZelBitLength(d.data()), mpz_sgn(vd.v) ? mpz_sizeinbase(vd.v, 2) : 0);
@@ -222,7 +224,7 @@ TEST(ZelPrimitivesRandom, AgreeWithGmp) {
 
     for (const Field* f : {&sum, &diff, &copy, &left, &right, &inc, &dec}) {
       EXPECT_EQ((*f)[0], ld);
-      EXPECT_TRUE(qtest::CanariesIntact(*f));
+      EXPECT_TRUE(supporttest::CanariesIntact(*f));
     }
   }
 }

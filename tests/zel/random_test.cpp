@@ -9,7 +9,7 @@
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
-using qtest::MakeField;
+using supporttest::MakeField;
 using Field = std::vector<uint32_t>;
 
 namespace {
@@ -85,7 +85,7 @@ ZelRandomSeed MakeSeed(uint64_t first, uint32_t laterBase, uint32_t day, uint32_
 }
 
 TEST(ZelRandom, MatchesTheSlowModelBitForBit) {
-  const uint64_t rseed = qtest::TestSeed();
+  const uint64_t rseed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(rseed));
   std::mt19937_64 rng(rseed);
   std::vector<ZelRandomSeed> seeds = {
@@ -124,7 +124,7 @@ TEST(ZelRandom, TouchesOnlyLimbsBelowTheTop) {
   EXPECT_NE(two[1] & 0x80000000u, 0u);
   EXPECT_EQ(two[2], 0x00C0FFEEu);
   EXPECT_EQ(two[0], 2u);
-  EXPECT_TRUE(qtest::CanariesIntact(two));
+  EXPECT_TRUE(supporttest::CanariesIntact(two));
 
   // A top limb of zero: the value has exactly 32 (L-1) bits.
   Field f = MakeField(64);
@@ -140,7 +140,7 @@ TEST(ZelRandom, TouchesOnlyLimbsBelowTheTop) {
   one[1] = 42;
   ZelRandomSeeded(one.data(), seed);
   EXPECT_EQ(one[1], 42u);
-  EXPECT_TRUE(qtest::CanariesIntact(one));
+  EXPECT_TRUE(supporttest::CanariesIntact(one));
 }
 
 LocalTime FixedDate() {

@@ -10,28 +10,28 @@
 namespace {
 
 TEST(SquareClassicLarge, AgreesWithGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   struct Case {
     uint32_t s;
-    qtest::Pattern pattern;
+    supporttest::Pattern pattern;
   };
-  const Case cases[] = {{2048, qtest::Pattern::Random},
-                        {2049, qtest::Pattern::AllOnes},
-                        {8191, qtest::Pattern::Runs},
-                        {32768, qtest::Pattern::Random},
-                        {32767, qtest::Pattern::AllOnes}};
+  const Case cases[] = {{2048, supporttest::Pattern::Random},
+                        {2049, supporttest::Pattern::AllOnes},
+                        {8191, supporttest::Pattern::Runs},
+                        {32768, supporttest::Pattern::Random},
+                        {32767, supporttest::Pattern::AllOnes}};
   for (const Case& c : cases) {
-    std::vector<uint32_t> operand = qtest::MakeField(c.s), result = qtest::MakeField(2 * c.s, 4);
-    qtest::Fill(operand.data(), c.s, c.pattern, rng);
+    std::vector<uint32_t> operand = supporttest::MakeField(c.s), result = supporttest::MakeField(2 * c.s, 4);
+    supporttest::Fill(operand.data(), c.s, c.pattern, rng);
     uint32_t status = 99;
     ZelSquareClassic(&status, result.data(), operand.data());
     ASSERT_EQ(status, SquareDone);
-    qtest::Mpz v(operand.data()), want, got(result.data());
+    supporttest::Mpz v(operand.data()), want, got(result.data());
     mpz_mul(want.v, v.v, v.v);
-    EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << c.s << " " << qtest::PatternName(c.pattern);
-    EXPECT_TRUE(qtest::CanariesIntact(result));
+    EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << c.s << " " << supporttest::PatternName(c.pattern);
+    EXPECT_TRUE(supporttest::CanariesIntact(result));
     EXPECT_EQ(operand[0], c.s);
   }
 }

@@ -5,19 +5,19 @@
 #include <utility>
 #include <vector>
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
-using qtest::MakeField;
-using qtest::Mpz;
-using qtest::Pattern;
+using supporttest::MakeField;
+using supporttest::Mpz;
+using supporttest::Pattern;
 using Field = std::vector<uint32_t>;
 
 namespace {
 
 Field F(std::vector<uint32_t> limbs) {
-  return qtest::FieldOf(std::move(limbs));
+  return supporttest::FieldOf(std::move(limbs));
 }
 
 // Counts the polls and raises a request at a chosen one.
@@ -99,7 +99,7 @@ TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
     EXPECT_EQ(g_watchedLength, 3u);
     Mpz got(result.data());
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << lr;
-    EXPECT_TRUE(qtest::CanariesIntact(result));
+    EXPECT_TRUE(supporttest::CanariesIntact(result));
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
 // limbs plus slack, followed by canaries.
 void CheckSquare(uint32_t s, Pattern p, uint32_t leadingZeros, uint32_t slack, std::mt19937_64& rng) {
   Field operand = MakeField(s + leadingZeros, 1);
-  qtest::Fill(operand.data(), s, p, rng);
+  supporttest::Fill(operand.data(), s, p, rng);
   Field result = MakeField(2 * s + slack, 3);
   for (uint32_t i = 1; i <= 2 * s + slack; ++i) result[i] = 0x55555555u;
   uint32_t status = 99;
@@ -116,15 +116,15 @@ void CheckSquare(uint32_t s, Pattern p, uint32_t leadingZeros, uint32_t slack, s
   ASSERT_EQ(status, SquareDone) << s;
   Mpz v(operand.data()), want, got(result.data());
   mpz_mul(want.v, v.v, v.v);
-  ASSERT_EQ(mpz_cmp(got.v, want.v), 0) << "s " << s << " " << qtest::PatternName(p);
-  ASSERT_TRUE(qtest::CanariesIntact(result)) << s;
-  ASSERT_TRUE(qtest::CanariesIntact(operand)) << s;
+  ASSERT_EQ(mpz_cmp(got.v, want.v), 0) << "s " << s << " " << supporttest::PatternName(p);
+  ASSERT_TRUE(supporttest::CanariesIntact(result)) << s;
+  ASSERT_TRUE(supporttest::CanariesIntact(operand)) << s;
   ASSERT_EQ(operand[0], s + leadingZeros);
   ASSERT_EQ(g_polls, s);
 }
 
 TEST_F(SquareClassic, AgreesWithGmpAcrossSizes) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   const Pattern patterns[] = {Pattern::Random, Pattern::AllOnes, Pattern::SingleBit, Pattern::Runs,
@@ -160,7 +160,7 @@ void PartialRows(mpz_t out, const Field& operand, uint32_t s, uint32_t rows) {
 }
 
 TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   struct Case {
@@ -171,8 +171,8 @@ TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
                         {12, 3, 10}, {12, 4, 10}, {12, 12, 9}, {1, 1, 10}, {37, 20, 10}};
   for (const Case& c : cases) {
     Field operand = MakeField(c.s + 2);
-    qtest::Fill(operand.data(), c.s, Pattern::AllOnes, rng);
-    if (c.s > 3) qtest::Fill(operand.data(), c.s, Pattern::Random, rng);
+    supporttest::Fill(operand.data(), c.s, Pattern::AllOnes, rng);
+    if (c.s > 3) supporttest::Fill(operand.data(), c.s, Pattern::Random, rng);
     Field result = MakeField(2 * c.s, 2);
     g_polls = 0;
     g_requestAt = c.requestAt;
@@ -186,7 +186,7 @@ TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
     Mpz want, got(result.data());
     PartialRows(want.v, operand, c.s, c.requestAt - 1);
     EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "s " << c.s << " poll " << c.requestAt;
-    EXPECT_TRUE(qtest::CanariesIntact(result));
+    EXPECT_TRUE(supporttest::CanariesIntact(result));
   }
   // A request already standing before the run stops it at the first poll.
   g_requestAt = 0;

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
 #include "zel/zel_cores.h"
 
-using kttest::BlockMismatch;
-using kttest::BlockToMpz;
-using kttest::FillBlock;
-using kttest::GuardedLimbs;
-using kttest::kGarbage;
-using qtest::Mpz;
-using qtest::Pattern;
+using supporttest::Mpz;
+using supporttest::Pattern;
+using zeltest::BlockMismatch;
+using zeltest::BlockToMpz;
+using zeltest::FillBlock;
+using zeltest::GuardedLimbs;
+using zeltest::kGarbage;
 
 namespace {
 
@@ -69,14 +69,14 @@ std::vector<uint32_t> FromThirds(uint32_t m, const Third& a0, const Third& a1, c
 
 // Whole blocks at the bottom size and the first levels, with the maximal marker.
 TEST(Toom3SquareCore, MatchesGmpWithExactWorkAreaAndGarbageProduct) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
-  const uint32_t largest = kttest::kSanitized ? 864 : 7776;
+  const uint32_t largest = zeltest::kSanitized ? 864 : 7776;
   for (uint32_t t = 96; t <= largest; t *= 3) {
     std::vector<uint32_t> x(t);
     for (Pattern p : {Pattern::Random, Pattern::AllOnes, Pattern::Runs}) {
-      SCOPED_TRACE(std::string(qtest::PatternName(p)) + " t=" + std::to_string(t));
+      SCOPED_TRACE(std::string(supporttest::PatternName(p)) + " t=" + std::to_string(t));
       FillBlock(x.data(), t, p, rng);
       EXPECT_EQ(CoreMismatch(x.data(), t, TopMarkerNone), "");
     }
@@ -87,7 +87,7 @@ TEST(Toom3SquareCore, MatchesGmpWithExactWorkAreaAndGarbageProduct) {
 // and both signs of v1 − vm2, at t = 288 (one level above the bottom); at t = 96 the bottom scheme's
 // sum digit 0, 1, 2 and the overflow of 2·a1 (cd = 1).
 TEST(Toom3SquareCore, SignBranchesAndTopDigits) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   struct Case {
@@ -130,7 +130,7 @@ TEST(Toom3SquareCore, SignBranchesAndTopDigits) {
 // The marker at the highest non-zero limb skips only thirds that start beyond it; every size of
 // operand in a 288-limb block squares correctly into a garbage-filled product block.
 TEST(Toom3SquareCore, MarkerSkipsZeroThirds) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   const uint32_t t = 288;
@@ -159,39 +159,39 @@ TEST(ZelSquareToom3, CoreNeedFitsInTheEntrysWorkArea) {
 // Every size up to 300 limbs, each into the shortest result field it may have and into one longer
 // than 2t; operand fields longer than the value.
 TEST(ZelSquareToom3, SweepOfSizesMatchesGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   for (uint32_t s = 1; s <= 300; ++s) {
     SCOPED_TRACE("s=" + std::to_string(s));
-    std::vector<uint32_t> a = kttest::RandomOperand(s, s + static_cast<uint32_t>(rng() % 3), rng);
-    kttest::ExpectSquare(ZelSquareToom3, a, kttest::ShortestResult(a));
-    kttest::ExpectSquare(ZelSquareToom3, a, static_cast<uint32_t>(2 * Toom3PaddedSize(s) + 3));
+    std::vector<uint32_t> a = zeltest::RandomOperand(s, s + static_cast<uint32_t>(rng() % 3), rng);
+    zeltest::ExpectSquare(ZelSquareToom3, a, zeltest::ShortestResult(a));
+    zeltest::ExpectSquare(ZelSquareToom3, a, static_cast<uint32_t>(2 * Toom3PaddedSize(s) + 3));
   }
 }
 
 // Sizes on both sides of each tripling of t, and one beyond 100,000 limbs.
 TEST(ZelSquareToom3, SizesAround96TimesPowersOf3MatchGmp) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   std::vector<uint32_t> sizes;
-  const uint32_t top = kttest::kSanitized ? 2592 : 23328;
+  const uint32_t top = zeltest::kSanitized ? 2592 : 23328;
   for (uint32_t t = 864; t <= top; t *= 3) sizes.insert(sizes.end(), {t - 1, t, t + 1});
-  if (!kttest::kSanitized) sizes.insert(sizes.end(), {65536, 100000});
+  if (!zeltest::kSanitized) sizes.insert(sizes.end(), {65536, 100000});
   for (uint32_t s : sizes) {
     SCOPED_TRACE("s=" + std::to_string(s));
-    std::vector<uint32_t> a = kttest::RandomOperand(s, s, rng);
-    kttest::ExpectSquare(ZelSquareToom3, a, kttest::ShortestResult(a));
+    std::vector<uint32_t> a = zeltest::RandomOperand(s, s, rng);
+    zeltest::ExpectSquare(ZelSquareToom3, a, zeltest::ShortestResult(a));
   }
 }
 
 TEST(ZelSquareToom3, StatusesAndResultField) {
-  kttest::ExpectStatusTable(ZelSquareToom3);
+  zeltest::ExpectStatusTable(ZelSquareToom3);
 }
 
 TEST(ZelSquareToom3, RefusedWorkBlockReports11WithResultCleared) {
-  kttest::ExpectRefusal(ZelSquareToom3);
+  zeltest::ExpectRefusal(ZelSquareToom3);
 }
 
 uint32_t g_polls = 0;
@@ -201,15 +201,15 @@ void CountingPoll(uint32_t*, uint32_t*) {
 
 // A cancel, exit or quit request changes nothing: the run never polls and completes with status 0.
 TEST(ZelSquareToom3, IgnoresRunStatus) {
-  const uint64_t seed = qtest::TestSeed();
+  const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
   SetCancellationPoll(CountingPoll);
   g_polls = 0;
   for (uint32_t runStatus : {1u, 9u, 10u}) {
     RunStatus = runStatus;
-    kttest::ExpectSquare(ZelSquareToom3, kttest::RandomOperand(kttest::kSanitized ? 900 : 9000, 9000, rng),
-                         18000);
+    zeltest::ExpectSquare(ZelSquareToom3, zeltest::RandomOperand(zeltest::kSanitized ? 900 : 9000, 9000, rng),
+                          18000);
   }
   RunStatus = RunGoOn;
   SetCancellationPoll(nullptr);

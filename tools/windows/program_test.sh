@@ -27,6 +27,7 @@ grep -q "SSA" out.txt || fail "the log echo shows no demonstration"
 set -- ./*.LOG
 [ -f "$1" ] || fail "no log file"
 python3 "$here/check_log.py" "$1" "Action 6:" "SquareSSA =" || fail "the log file is not as it should be"
+grep -q "^quadrel: log written to " err.txt || fail "standard error does not say where the log went"
 lines=$(($(wc -c <"$1") / 82))
 
 # Starts the program in folder $1 on a script fed through a FIFO (descriptor 7 writes to it) and

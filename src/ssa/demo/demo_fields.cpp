@@ -1,7 +1,7 @@
 // The demonstrations' static fields (capacities in limbs), the running flag and the input.
 #include "ssa/demo/demo_fields.h"
 
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "log/log.h"
 #include "ssa/demo/demo.h"
 #include "zel/zel.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/log_lines.h"
 #include "base/page_block.h"
-#include "base/process_words.h"
+#include "base/process_state.h"
 #include "support/gmp_oracle.h"
+#include "support/log_lines.h"
 #include "zel/zel.h"
 
 namespace {
@@ -26,7 +26,7 @@ void AllOnesInput(uint32_t* input, uint32_t bits) {  // 2^bits - 1
 
 // The dump under `label` as a GMP number; fails the test when it is missing.
 void DumpValue(const Lines& lines, const char* label, mpz_t out) {
-  const std::string digits = qtest::DumpDigits(lines, label);
+  const std::string digits = supporttest::DumpDigits(lines, label);
   ASSERT_FALSE(digits.empty()) << "no dump \"" << label << "\"";
   ASSERT_EQ(mpz_set_str(out, digits.c_str(), 10), 0);
 }
@@ -35,7 +35,7 @@ void DumpValue(const Lines& lines, const char* label, mpz_t out) {
 std::vector<std::pair<std::string, std::string>> ParameterLines(const Lines& lines) {
   std::vector<std::pair<std::string, std::string>> params;
   for (size_t i = 4; i < lines.size() && i < 10; ++i)
-    params.emplace_back(qtest::MessageText(lines[i]), qtest::ValueField(lines[i]));
+    params.emplace_back(supporttest::MessageText(lines[i]), supporttest::ValueField(lines[i]));
   return params;
 }
 
@@ -62,7 +62,7 @@ std::vector<std::string> Outline(const Lines& lines) {
   std::vector<std::string> outline;
   for (const std::string& line : lines) {
     if (line.compare(0, 4, "    ") == 0) continue;  // a dump's continuation line
-    std::string token = qtest::Token(line);
+    std::string token = supporttest::Token(line);
     for (const char* label : labels) {
       const std::string name = std::string(label) + " ";
       if (line.compare(9, name.size(), name) == 0) token = label;
@@ -95,16 +95,16 @@ void CancelAtPoll(uint32_t*, uint32_t* runStatus) {
 // A second demonstration requested while one runs (as a menu command dispatched by a poll).
 void StartSecondDemonstration(uint32_t*, uint32_t*) {
   if (++g_polls != 1) return;
-  const uint32_t mark = qtest::LogMark();
+  const uint32_t mark = supporttest::LogMark();
   Action7();
   Action6();
-  g_nestedLines = static_cast<uint32_t>(qtest::LogLinesSince(mark).size());
+  g_nestedLines = static_cast<uint32_t>(supporttest::LogLinesSince(mark).size());
 }
 
 class Demonstrations : public ::testing::Test {
  protected:
   void SetUp() override {
-    qtest::StartMemoryLog();
+    supporttest::StartMemoryLog();
     RunStatus = RunGoOn;
     g_polls = 0;
     g_cancelAtPoll = 0;
@@ -118,22 +118,22 @@ class Demonstrations : public ::testing::Test {
     EXPECT_EQ(PageBlocksOutstanding(), blocksBefore_) << "a page block was not released";
   }
   static Lines Run(void (*action)()) {
-    const uint32_t mark = qtest::LogMark();
+    const uint32_t mark = supporttest::LogMark();
     action();
-    return qtest::LogLinesSince(mark);
+    return supporttest::LogLinesSince(mark);
   }
   size_t blocksBefore_ = 0;
 };
 
 void CheckAction6(const Lines& lines) {
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(qtest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
+  EXPECT_EQ(supporttest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
             (std::vector<std::string>{"-", "Action 6:", "Test SSA C++ acyclic convolution", "-"}));
   EXPECT_EQ(ParameterLines(lines), ExpectedParameters(432, 27));
   EXPECT_EQ(Outline(lines),
             ExpectedOutline("Action 6:", "Test SSA C++ acyclic convolution",
                             {"modulus =", "ContZel =", "input =", "SquareClassic =", "SquareSSA ="}));
-  qtest::Mpz modulus, contZel, input, classic, ssa, expected;
+  supporttest::Mpz modulus, contZel, input, classic, ssa, expected;
   DumpValue(lines, "modulus = %", modulus.v);
   DumpValue(lines, "ContZel = %", contZel.v);
   DumpValue(lines, "input = %", input.v);
@@ -148,19 +148,19 @@ void CheckAction6(const Lines& lines) {
   mpz_mul(expected.v, input.v, input.v);
   EXPECT_EQ(mpz_cmp(classic.v, expected.v), 0);
   EXPECT_EQ(mpz_cmp(ssa.v, classic.v), 0) << "SquareSSA differs from SquareClassic";
-  EXPECT_EQ(qtest::Token(lines.back()), "-");
+  EXPECT_EQ(supporttest::Token(lines.back()), "-");
 }
 
 void CheckAction7(const Lines& lines) {
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(qtest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
+  EXPECT_EQ(supporttest::Tokens(Lines(lines.begin(), lines.begin() + 4)),
             (std::vector<std::string>{"-", "Action 7:", "Test SSA C++ negacyclic convolution", "-"}));
   EXPECT_EQ(ParameterLines(lines), ExpectedParameters(928, 29));
   EXPECT_EQ(Outline(lines),
             ExpectedOutline("Action 7:", "Test SSA C++ negacyclic convolution",
                             {"modulus =", "modulusN =", "ContZel =", "input =", "SquareClassic =",
                              "SquareSSA =", "SquareSSA_mod_modulusN =", "SquareClassic_mod_modulusN ="}));
-  qtest::Mpz modulus, modulusN, contZel, input, classic, ssa, ssaMod, classicMod, expected;
+  supporttest::Mpz modulus, modulusN, contZel, input, classic, ssa, ssaMod, classicMod, expected;
   DumpValue(lines, "modulus = %", modulus.v);
   DumpValue(lines, "modulusN = %", modulusN.v);
   DumpValue(lines, "ContZel = %", contZel.v);
@@ -185,7 +185,7 @@ void CheckAction7(const Lines& lines) {
   EXPECT_EQ(mpz_cmp(ssaMod.v, classicMod.v), 0) << "the reduced squares differ";
   mpz_mod(ssa.v, ssa.v, modulusN.v);  // the unreduced, biased sum is the same residue
   EXPECT_EQ(mpz_cmp(ssa.v, ssaMod.v), 0);
-  EXPECT_EQ(qtest::Token(lines.back()), "-");
+  EXPECT_EQ(supporttest::Token(lines.back()), "-");
 }
 
 TEST_F(Demonstrations, Action6SquareSsaEqualsSquareClassic) {
@@ -229,12 +229,12 @@ TEST_F(Demonstrations, CancelDuringAClassicSquaringEndsTheDemonstration) {
     RunStatus = RunGoOn;
     SetCancellationPoll(CancelAtPoll);
     const Lines lines = Run(c.action);
-    EXPECT_FALSE(qtest::DumpDigits(lines, c.lastDump).empty());
-    EXPECT_TRUE(qtest::DumpDigits(lines, c.missingDump).empty());
+    EXPECT_FALSE(supporttest::DumpDigits(lines, c.lastDump).empty());
+    EXPECT_TRUE(supporttest::DumpDigits(lines, c.missingDump).empty());
     // The dump's own separator, then the closing separator.
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(qtest::Token(lines[lines.size() - 1]), "-");
-    EXPECT_EQ(qtest::Token(lines[lines.size() - 2]), "-");
+    EXPECT_EQ(supporttest::Token(lines[lines.size() - 1]), "-");
+    EXPECT_EQ(supporttest::Token(lines[lines.size() - 2]), "-");
     EXPECT_FALSE(DemonstrationRunning());
   }
   SetCancellationPoll(nullptr);

@@ -1,6 +1,6 @@
-// The shell's process-wide words and the cancellation-poll hook.
+// The shell's process-wide state (four 32-bit values) and the cancellation-poll hook.
 //
-// One thread reads and writes these words. The number library only reads RunStatus and calls the
+// One thread reads and writes these values. The number library only reads RunStatus and calls the
 // poll; the shell installs the real poll at start-up. Until then a poll does nothing.
 #pragma once
 

@@ -1,6 +1,6 @@
-// 64-bit word helpers for the inner loops of the Zel library: add with carry and subtract with
-// borrow. They work on values (never on limb pointers), so the 32-bit limb format in memory stays as
-// it is; pair loads and stores go through limbs64.h.
+// The 64-bit add-with-carry and subtract-with-borrow steps of the inner loops: one word each, on
+// values (never on limb pointers), so the 32-bit limb format in memory stays as it is; pair loads
+// and stores go through zel/limb_pairs.h.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "log/log.h"
 #include "log/log_testing.h"
 
-namespace qtest {
+namespace supporttest {
 
 // A fixed clock, so that no line depends on the time of the run.
 inline LocalTime FixedClock() {
@@ -112,4 +112,4 @@ inline std::string DumpDigits(const std::vector<std::string>& lines, const std::
   return found ? digits : "";
 }
 
-}  // namespace qtest
+}  // namespace supporttest

@@ -1,4 +1,4 @@
-#include "base/process_words.h"
+#include "base/process_state.h"
 
 uint32_t CommandCode = 0;
 uint32_t RunStatus = RunGoOn;
