@@ -3,7 +3,8 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format windows test-windows
+.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package bench clean \
+        format windows test-windows
 
 all: build
 
@@ -23,11 +24,25 @@ run-program:
 	@$(QUADREL); status=$$?; \
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
+# `make install` installs the native Release build, tuned for the machine that built it, below
+# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy). For any other x86-64 machine take the package: `make package` builds the
+# portable tree (kernels chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
+
+package:
+	tools/setup.sh package
+	$(CMAKE) -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DQUADREL_NATIVE=OFF
+	$(CMAKE) --build build-portable -j $(JOBS) --target quadrel quadrel-report
+	rm -f build-portable/quadrel_*.deb
+	cd build-portable && cpack -G DEB
+
 # Three test builds: the ordinary one (assertions on, guard pages after every page block), the
 # whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
 # number library's large sizes left out there), and the SSA routine's threaded tests (small sizes)
 # under ThreadSanitizer.
-test: test-build test-asan test-tsan
+test: test-build test-asan test-tsan test-package
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
@@ -43,6 +58,10 @@ test-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The install rules, the manual pages and the package of the portable tree (tools/package/test.sh).
+test-package: package
+	tools/package/test.sh build-portable
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
@@ -64,4 +83,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-bench build-win build-win-test build-win-deps
+	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps
