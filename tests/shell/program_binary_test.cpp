@@ -544,11 +544,20 @@ TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
-  // `tag` tells apart the sessions that one test starts one after another (each its own server).
-  TerminalSession(const fs::path& dir, const std::string& tag = "")
-      : socket_("quadrel_test_" + std::to_string(getpid()) + tag) {
-    Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() +
-         "' \"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"");
+  // `tag` tells apart the sessions that one test starts one after another: each has a server of its
+  // own, since the one before may still be going away.
+  // With `shell` the pane runs an interactive shell with job control instead, for the test to type in.
+  TerminalSession(const fs::path& dir, const std::string& tag = "", bool shell = false)
+      : socket_("quadrel_test_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag) {
+    Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() + "' " +
+         (shell ? std::string("'bash --norc --noprofile -i'")
+                : std::string("\"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"")));
+  }
+  // Types a line into the shell and presses Enter.
+  void Type(const std::string& line) {
+    Tmux("send-keys -t q -l \"" + line + "\"");
+    Tmux("send-keys -t q Enter");
   }
   ~TerminalSession() { Tmux("kill-server"); }
 
@@ -705,6 +714,30 @@ TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
 
 // The terminal window closed (the tmux session killed: SIGHUP) during an action: the program still
 // closes its log as after a normal end.
+// Ctrl+Z during a run gives the shell its terminal back; `fg` sets every mode of the start again and
+// draws the screen anew, so that the keys read as before: F10 Up Enter chooses Exit.
+TEST_F(ProgramBinaryTest, InARealTerminalCtrlZAndFgKeepTheKeys) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_, "_z", true);
+  tmux.Type("'" QUADREL_BINARY "'");
+  ASSERT_TRUE(tmux.WaitFor("Date", 20)) << tmux.Screen();
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+  const std::string modes =
+      "display-message -p -t q '#{alternate_on} #{keypad_cursor_flag} #{mouse_any_flag}'";
+  EXPECT_EQ(tmux.Output(modes), "1 1 1\n");
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Screen();
+  EXPECT_EQ(tmux.Output(modes), "0 0 0\n") << "the shell's terminal";
+  tmux.Type("fg");
+  ASSERT_TRUE(tmux.WaitFor("Action 3:")) << "the screen drawn again: " << tmux.Screen();
+  EXPECT_EQ(tmux.Output(modes), "1 1 1\n");
+  tmux.Keys("F10 Up Enter");
+  ASSERT_TRUE(tmux.WaitFor("log written to", 20)) << tmux.Screen();
+  tmux.Type("echo QUADREL-ENDED \\$?");
+  EXPECT_TRUE(tmux.WaitFor("QUADREL-ENDED 118")) << tmux.Screen();
+}
+
 TEST_F(ProgramBinaryTest, InARealTerminalClosingTheTerminalClosesTheLog) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   TerminalSession tmux(dir_);
