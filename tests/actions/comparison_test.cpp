@@ -432,4 +432,36 @@ TEST(ActionBlocks, SizesFollowTheLayout) {
   EXPECT_EQ(OptimalKBlockBytes(2145386496u), 1340876572ull);  // the largest block of schedule C
 }
 
+// The method limits, inclusive: classic runs up to 8,000,000 bits and Karatsuba up to 40,000,000.
+// At each limit and one bit above it the first runner to start tells: it is cancelled at its first
+// poll (Toom-3, which never polls, is refused its storage instead), so each size takes milliseconds.
+void NoticeAndStopAtOnce(RunMethod method, uint32_t bits) {
+  RecordNotice(method, bits);
+  if (method == RunMethod::kToom3) SetPageBlockRefusalHook(RefuseAll);
+  if (method != RunMethod::kInput) g_state.pollCountdown = 1;
+}
+
+TEST_F(Actions, TheMethodLimitsHoldAtTheirSizesAndOneBitAbove) {
+  struct Row {
+    uint32_t limit;
+    const char* atLimit;   // the first runner at the limit ...
+    const char* oneAbove;  // ... and one bit above it
+  } const rows[] = {{8000000, "C", "K"}, {40000000, "K", "T"}};
+  SetRunNoticeHook(NoticeAndStopAtOnce);
+  for (const Row& row : rows) {
+    for (const uint32_t bits : {row.limit, row.limit + 1}) {
+      SCOPED_TRACE(bits);
+      g_events.clear();
+      g_state.pollCountdown = 0;
+      RunStatus = RunGoOn;
+      RunComparison(3, {bits, 0});
+      SetPageBlockRefusalHook(nullptr);
+      const std::string first = bits == row.limit ? row.atLimit : row.oneAbove;
+      EXPECT_EQ(g_events, Tokens({"I" + std::to_string(bits), first + std::to_string(bits)}));
+      EXPECT_NE(CalcReturnCode, SquareDone);
+    }
+  }
+  SetRunNoticeHook(nullptr);
+}
+
 }  // namespace

@@ -405,20 +405,21 @@ TEST_F(ProgramBinaryTest, LogNamesTheLogFileAndTheEndLineSaysWhereItWent) {
 
 // SIGTERM and SIGINT count as closing the main window: the running action ends at its next poll
 // with its closing separator, the log closes with its last line, and the status is 128 + n. The same
-// while the program waits for its next script line.
+// while the program waits for its next script line. The action is action 3, whose schedule takes
+// minutes: signalled once its first cycle line is out, it can only have been cut.
 TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128PlusItsNumber) {
   struct Case {
     int signal;
     bool duringAction;
   };
   for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}, Case{SIGTERM, false}}) {
-    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 4" : " while waiting"));
+    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 3" : " while waiting"));
     const fs::path run = dir_ / std::to_string(c.signal + 100 * c.duringAction);
     fs::create_directories(run);
     RunningProgram program(run);
     if (c.duringAction) {
-      program.Send("114\n");
-      ASSERT_TRUE(program.WaitFor("Action 4:"));
+      program.Send("113\n");
+      ASSERT_TRUE(program.WaitFor("ClassicCycles"));
     } else {
       program.Send("117\n");
       ASSERT_TRUE(program.WaitFor("Calculation cancelled"));
@@ -432,47 +433,84 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
     EXPECT_EQ(Text(file.back()), "Logging disabled");
     if (c.duringAction) {
       EXPECT_TRUE(IsSeparator(file[file.size() - 2])) << file[file.size() - 2];
+      // Cut: the schedule's last size (3,037,000,480 bits) was never reached.
+      for (const std::string& line : file) EXPECT_EQ(line.find("3,037,000,480 bits"), std::string::npos);
     }
     EXPECT_EQ(Lines(ReadText(run / "out")), file);
   }
 }
 
 // Under little memory (a limit on the address space) the program either runs, with every log line
-// echoed even when the memory log cannot be had, or stops with one line and status 3: it never
-// aborts or crashes. (Below some 7.5 MiB the system cannot even load the program: status 127 from
-// the loader, before any of it runs.)
+// echoed even when the memory log or a dump's storage cannot be had, or stops with one line and
+// status 3: it never aborts or crashes. Below some limit the system cannot even load the program
+// (status 127 from the loader, before any of it runs); the band above it, where the program starts
+// but cannot have the memory it needs, is found at run time: its place and width are the machine's.
 TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot start in so small an address space";
 #endif
   std::ofstream(dir_ / "script") << "117\n";
-  int ran = 0;
-  // Dense where this machine's loader, the libraries' start and the memory log meet.
-  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500}) {
-    SCOPED_TRACE(std::to_string(kib) + " KiB");
+  struct Result {
+    int code;
+    std::string err;
+    std::vector<std::string> out;
+  };
+  auto runAt = [&](int kib) {
     const fs::path run = dir_ / std::to_string(kib);
     fs::create_directories(run);
     const std::string command = "cd '" + run.string() + "' && ulimit -v " + std::to_string(kib) +
                                 " && '" QUADREL_BINARY "' < ../script > out 2> err";
     const int status = std::system(("bash -c \"" + command + "\"").c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
-    const std::string err = ReadText(run / "err");
-    if (code == 127) continue;
-    if (code == 3) {
-      EXPECT_EQ(err, "quadrel: not enough memory for the program itself; it stops.\n");
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(run / "err"),
+             Lines(ReadText(run / "out"))};
+    fs::remove_all(run);
+    return r;
+  };
+  // The least limit at which the program starts at all, to 4 KiB: upwards in steps of 64 KiB (a
+  // limit below it fails at once), then halving the step.
+  int fails = 4096, loads = fails;
+  ASSERT_EQ(runAt(fails).code, 127);
+  while (loads < 32768 && runAt(loads += 64).code == 127) fails = loads;
+  ASSERT_LT(loads, 32768) << "not loaded with 32 MiB";
+  while (loads - fails > 4) {
+    const int middle = (fails + loads) / 2;
+    (runAt(middle).code == 127 ? fails : loads) = middle;
+  }
+  // From there up: status 3 and its one line, until the program runs; then it runs also where the
+  // memory log fits beside it.
+  int band = 0, runsAt = 0;
+  std::vector<Result> ran;
+  for (int kib = loads; kib < 16384 && runsAt == 0; kib += 16) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    Result r = runAt(kib);
+    if (r.code == 3) {
+      ++band;
+      EXPECT_EQ(r.err, "quadrel: not enough memory for the program itself; it stops.\n");
       continue;
     }
-    ASSERT_EQ(code, 0) << err;
-    ++ran;
-    const std::vector<std::string> out = Lines(ReadText(run / "out"));
-    ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.back().find("Logging disabled"), std::string::npos) << out.back();
-    bool cancelled = false;
-    for (const std::string& line : out) cancelled |= line.find("Calculation cancelled") != std::string::npos;
-    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(r.code, 0) << r.err;
+    runsAt = kib;
+    ran.push_back(std::move(r));
   }
-  EXPECT_GT(ran, 0);
+  ASSERT_GT(runsAt, 0);
+  ran.push_back(runAt(runsAt + 2048));
+  for (const Result& r : ran) {
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(Text(r.out.back()), "Logging disabled");
+    bool cancelled = false, clock = false;
+    for (const std::string& line : r.out) {
+      cancelled |= Text(line) == "Calculation cancelled";
+      clock |= Text(line).rfind("Number_of_cycles_per_second =", 0) == 0;  // with its figure or a note
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(clock);
+  }
+  std::printf("the loader fails at %d KiB; status 3 from %d KiB in %d steps of 16 KiB; runs at %d KiB\n",
+              fails, loads, band, runsAt);
+  if (band == 0)
+    GTEST_SKIP() << "no band here: the loader fails (127) at " << fails << " KiB and the program runs at "
+                 << loads << " KiB; the death test covers status 3";
 }
 
 // A script line that never ends (/dev/zero) is read in bounded memory and gets its note at once;
