@@ -32,6 +32,7 @@ size_t OptimalKBlockBytes(uint32_t bits) {
 }
 
 void OptimalKAction(const uint32_t* schedule) {
+  ProductsCompared = ProductsDiffered = 0;  // nothing is compared here
   LogWriter(MsgSeparator, 0);
   LogWriter(MsgAction5, 0);
   LogWriter(MsgInputRandomPrng, 0);

@@ -9,11 +9,6 @@
 // then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement. Events
 // due at one poll are delivered one after another, and an end signal stops them (the rest stay
 // queued). At most 1,000,000 events wait, in at most 128 MiB; a line beyond gets its note.
-#ifndef _WIN32
-#include <poll.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -24,6 +19,8 @@
 #include "platform/backend.h"
 #include "platform/script.h"
 #include "platform/ws_internal.h"
+
+namespace ws_own {
 
 static int64_t gPlatformPollCountdown = INT64_MAX / 4;
 
@@ -67,9 +64,9 @@ int64_t gPollBase = 0, gPollSetTo = kFar;
 int64_t gLineNumber = 0;
 
 // The script is read in bounded memory: a line holds at most kLineCap bytes before its line end; a
-// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our own,
-// filled with read(2) once poll() says the script or the end-signal pipe is ready, so that a signal
-// wakes the wait; a script without a descriptor (a memory stream) is read with fread.
+// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our
+// own, filled by length (WsReadScript: every byte counts, a NUL byte too), so that an end signal
+// wakes the wait.
 constexpr size_t kLineCap = 4096;
 char gBuffer[8192];
 size_t gBufferStart = 0, gBufferEnd = 0;
@@ -452,44 +449,15 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
       return Read::kLine;
     }
     gBufferStart = gBufferEnd = 0;
-#ifdef _WIN32
-    // No self-pipe here: a console event cancels the read that blocks (end_signals_win32.cpp). A
-    // piece ends at a line end, so a line is taken as soon as it has come.
-    WsScriptReadBegins();
-    if (WsEndSignalWaiting()) {
-      WsScriptReadEnds();
-      return Read::kSignal;
+    switch (WsReadScript(script, gBuffer, sizeof gBuffer, &gBufferEnd)) {
+      case WsScriptRead::kData:
+        break;
+      case WsScriptRead::kEnd:
+        gScriptEnded = true;
+        break;
+      case WsScriptRead::kSignal:
+        return Read::kSignal;
     }
-    const bool got = std::fgets(gBuffer, sizeof gBuffer, script) != nullptr;
-    WsScriptReadEnds();
-    if (got) {
-      gBufferEnd = std::strlen(gBuffer);
-    } else if (WsEndSignalWaiting()) {
-      std::clearerr(script);  // the cancelled read, not the script's end
-      return Read::kSignal;
-    } else {
-      gScriptEnded = true;
-    }
-    continue;
-#else
-    const int fd = fileno(script);
-    if (fd < 0) {
-      gBufferEnd = std::fread(gBuffer, 1, sizeof gBuffer, script);
-      if (gBufferEnd == 0) gScriptEnded = true;
-      continue;
-    }
-    if (WsEndSignalWaiting()) return Read::kSignal;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {WsEndSignalWakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno == EINTR) continue;
-    if (WsEndSignalWaiting()) return Read::kSignal;
-    const ssize_t got = read(fd, gBuffer, sizeof gBuffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) {
-      gScriptEnded = true;
-    } else {
-      gBufferEnd = static_cast<size_t>(got);
-    }
-#endif
   }
 }
 
@@ -512,3 +480,5 @@ bool WsHeadlessWait() {
     if (SomethingWaits()) return true;
   }
 }
+
+}  // namespace ws_own

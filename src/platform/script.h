@@ -24,7 +24,8 @@
 // gets its note. Lines are counted in 64 bits.
 //
 // Processes one headless script line at once, as if read from the script (for tests); line number
-// as used in error messages. Returns false for a bad line (after writing its error).
+// as used in error messages. Returns false for a bad line (after writing its error). It works on
+// our own window system (headless), whatever back-end runs.
 bool PlatformScriptLine(const char* line, int64_t lineNumber);
 
 // Events waiting for polls: at most 1,000,000, holding at most 128 MiB; a poll line beyond either gets

@@ -34,6 +34,8 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+namespace ws_own {
+
 namespace {
 
 SCREEN* gScreen = nullptr;
@@ -442,3 +444,5 @@ void WsTerminalCheck() {
   if (poll(fds, 2, 0) > 0) ReadInput();
   if (gWs.screenDirty && now - gLastRenderNs >= 40000000) Render();
 }
+
+}  // namespace ws_own

@@ -158,6 +158,9 @@ TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
   expected.push_back("-");
   EXPECT_EQ(tokens, expected);
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  // Three products compared at every size (Karatsuba, Toom-3 and SSA with the classic one).
+  EXPECT_EQ(ProductsCompared, 3u * 140);
+  EXPECT_EQ(ProductsDiffered, 0u);
 }
 
 TEST_F(Actions, Actions1And2SquareTheirPatterns) {
@@ -185,6 +188,9 @@ TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
                     AllFour(185344),
                     {"-", "K8000001", "T8000001", "37/" + std::to_string(limbs), "S8000001", "-"}}));
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  // The Karatsuba product that becomes the reference is compared with nothing.
+  EXPECT_EQ(ProductsCompared, 3u + 3u + 2u);
+  EXPECT_EQ(ProductsDiffered, 1u);
 }
 
 // Every size of actions 1-4 starts from SsaK = SsaSel = 0: a forced pair left behind (k = 1 with an
@@ -203,15 +209,16 @@ TEST_F(Actions, EverySizeLetsTheSsaRoutineChooseItsParameters) {
 struct CorruptionCase {
   const char* name;
   uint8_t after;
-  Tokens middle;  // the lines of the corrupted size (1024 bits, product of 2 * 33 + 4096 limbs)
+  Tokens middle;      // the lines of the corrupted size (1024 bits, product of 2 * 33 + 4096 limbs)
+  uint32_t compared;  // products compared in the three sizes, one of them found different
 };
 
 TEST_F(Actions, CorruptedProductsAreReported) {
   const CorruptionCase cases[] = {
-      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}},
-      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}},
-      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
-      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
+      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}, 3 + 1 + 3},
+      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}, 3 + 1 + 3},
+      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}, 9},
+      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}, 9},
   };
   for (const CorruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +228,8 @@ TEST_F(Actions, CorruptedProductsAreReported) {
     EXPECT_EQ(RunComparison(3, {256, 1024, 2048, 0}),
               Concat({kHeader3, AllFour(256), c.middle, AllFour(2048), {"-"}}));
     EXPECT_EQ(CalcReturnCode, SquareDone);
+    EXPECT_EQ(ProductsCompared, c.compared);
+    EXPECT_EQ(ProductsDiffered, 1u);
     g_state.faults.clear();  // the corrupted product itself is no fault of the action
   }
 }
@@ -372,9 +381,12 @@ TEST_F(Actions, ThreadBlocksLeaveTheLargestRunItsStorage) {
 TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
+  ProductsCompared = ProductsDiffered = 7;  // left by an earlier action
   EXPECT_EQ(RunOptimalK({64, 1024, 1536, 200000, 0}),
             Concat({header, {"S64", "S1024", "S1536", "S200000", "-"}}));
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  EXPECT_EQ(ProductsCompared, 0u);
+  EXPECT_EQ(ProductsDiffered, 0u);
 
   // Refused work block: message 81 with the product's 2n limbs, then the closing separator.
   SetPageBlockRefusalHook(RefuseAll);

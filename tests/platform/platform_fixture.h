@@ -17,6 +17,22 @@
 
 namespace platformtest {
 
+// The parts of our own window system that the tests look into (the window API itself is the
+// program's, through the dispatch).
+using ws_own::gWs;
+using ws_own::WsBarTitleColumn;
+using ws_own::WsComputeLayout;
+using ws_own::WsDialogButtonCells;
+using ws_own::WsFind;
+using ws_own::WsFitWindowsToScreen;
+using ws_own::WsInputKey;
+using ws_own::WsInputMouse;
+using ws_own::WsLayout;
+using ws_own::WsMenuRecord;
+using ws_own::WsMouse;
+using ws_own::WsPopupBox;
+using ws_own::WsThumbCells;
+
 struct Seen {
   WsWindow window;
   uint32_t message;

@@ -2,6 +2,8 @@
 // poll, a bad line, lines read only while the program waits, and the end of the input.
 #include <signal.h>
 
+#include <algorithm>
+
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -236,6 +238,21 @@ TEST_F(Script, AnEndSignalStopsTheEventsDueAtOnePoll) {
   EXPECT_EQ(PlatformEndSignal(), SIGTERM);
 }
 #endif
+
+// The script is read by length: a NUL byte is a byte of its line (which is then a bad line of its
+// own, not glued to the next), and 64 MiB of zero bytes are one line too long with one note; the
+// lines after them keep their numbers.
+TEST_F(Script, NulBytesStayInTheirLine) {
+  Start(std::string("31\0junk\n31\n", 11) + std::string(size_t{64} << 20, '\0') + "\n31\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  const std::string errors = Errors();
+  EXPECT_EQ(errors.rfind("script line 1: unknown event word '31", 0), 0u) << errors;
+  EXPECT_NE(errors.find("\nscript line 3: longer than 4,096 bytes; skipped\n"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
+}
 
 }  // namespace
 }  // namespace platformtest

@@ -102,7 +102,7 @@ TEST_F(WriterLog, CycleLinesOfEveryLanguageAndSeparatorReadBack) {
     EXPECT_EQ(read.figures[i].cycles, expected[i].cycles) << "figure " << i;
   }
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
 }
 
 TEST_F(WriterLog, WrappedRingReadsAroundItsMarker) {
@@ -133,7 +133,7 @@ TEST_F(WriterLog, WrappedRingReadsAroundItsMarker) {
     ASSERT_EQ(read.figures[i].cycles, 1000u + expectedBits[i]) << "figure " << i;
     ASSERT_EQ(read.figures[i].series.method, Messages[expectedBits[i] % 4].method) << "figure " << i;
   }
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
 }
 
 // A processor of the test's choosing: "GenuineIntel" with the signature below, and a cycle

@@ -583,12 +583,12 @@ TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
 class TerminalSession {
  public:
   // `tag` tells apart the sessions that one test starts one after another: each has a server of its
-  // own, since the one before may still be going away.
-  // With `shell` the pane runs an interactive shell with job control instead, for the test to type in.
-  TerminalSession(const fs::path& dir, const std::string& tag = "", bool shell = false)
+  // own, since the one before may still be going away. With `shell` the pane runs an interactive
+  // shell with job control instead, for the test to type in.
+  TerminalSession(const fs::path& dir, const std::string& tag = "", int columns = 132, bool shell = false)
       : socket_("quadrel_test_" + std::to_string(getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag) {
-    Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() + "' " +
+    Tmux("new-session -d -s q -x " + std::to_string(columns) + " -y 50 -c '" + dir.string() + "' " +
          (shell ? std::string("'bash --norc --noprofile -i'")
                 : std::string("\"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"")));
   }
@@ -756,7 +756,7 @@ TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
 // draws the screen anew, so that the keys read as before: F10 Up Enter chooses Exit.
 TEST_F(ProgramBinaryTest, InARealTerminalCtrlZAndFgKeepTheKeys) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  TerminalSession tmux(dir_, "_z", true);
+  TerminalSession tmux(dir_, "_z", 132, true);
   tmux.Type("'" QUADREL_BINARY "'");
   ASSERT_TRUE(tmux.WaitFor("Date", 20)) << tmux.Screen();
   tmux.Keys("F10 Down Down Enter");
@@ -911,6 +911,76 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSaysWhatRunsAndTheKeys) {
   EXPECT_NE(rows[1].find("Action"), std::string::npos) << "the menu bar stays in view: " << rows[1];
   tmux.Keys("F10 Up Enter");  // Exit program
   ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
+}
+
+// Waits up to `seconds` for the status row to begin with `start`; returns the row.
+std::string WaitForRow(TerminalSession& tmux, const std::string& start, double seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string row;
+  while (std::chrono::steady_clock::now() < end) {
+    row = LastRow(tmux.Screen());
+    if (row.rfind(start, 0) == 0) return row;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return row;
+}
+
+// In a real terminal, in English, German and Dutch: after an action ends by itself the status line
+// says so, what its comparisons found and that Cancel calculation enables the actions again, and
+// every word of its own, in the ended notice and in the keys, is in the current language.
+TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSpeaksOneLanguage) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_, "", 200);
+  const char* const english[] = {"finished after", " after ",  "cancelled",   "(cannot be interrupted)",
+                                 "compared",       "equal",    "differed",    "enables the actions",
+                                 " Menu ",         " Action ", "Next window", "Close viewer"};
+  auto expectNoEnglish = [&](const std::string& row) {
+    for (const char* word : english) EXPECT_EQ(row.find(word), std::string::npos) << word << " in " << row;
+  };
+  ASSERT_EQ(WaitForRow(tmux, "F10 Menu  Alt+A Action  F1 Help", 20), "F10 Menu  Alt+A Action  F1 Help");
+
+  // English: action 4 to its end (140 sizes, three products compared at each).
+  tmux.Keys("F10 Down Down Down Enter");
+  std::string row = WaitForRow(tmux, "Action 4: finished after ");
+  EXPECT_NE(row.find(", 420 products compared, all equal | Cancel calculation enables the actions | Test 4 "
+                     "algorithms with midsize random input"),
+            std::string::npos)
+      << row;
+  tmux.Keys("F10 Up Up Enter");  // Cancel calculation
+  EXPECT_EQ(WaitForRow(tmux, "F10 "), "F10 Menu  Alt+A Action  F1 Help");
+
+  // German (the second entry of the English language menu): action 4 again, then a key.
+  tmux.Keys("F10 Right Down Enter");
+  EXPECT_EQ(WaitForRow(tmux, "F10 Men\xC3\xBC"), "F10 Men\xC3\xBC  Alt+A Aktion  F1 Hilfe");
+  tmux.Keys("F10 Down Down Down Enter");
+  row = WaitForRow(tmux, "Aktion 4: beendet nach ");
+  EXPECT_NE(
+      row.find(", 420 Produkte verglichen, alle gleich | Berechnung absagen gibt die Aktionen wieder frei "
+               "| Test 4 Algorithmus mit beschr\xC3\xA4nkte random Input"),
+      std::string::npos)
+      << row;
+  expectNoEnglish(row);
+  tmux.Keys("F10 Up Up Enter");  // Berechnung absagen
+  EXPECT_EQ(WaitForRow(tmux, "F10 "), "F10 Men\xC3\xBC  Alt+A Aktion  F1 Hilfe");
+
+  // Dutch (the first entry of the German language menu): action 3, cancelled while it runs.
+  tmux.Keys("F10 Right Enter");
+  EXPECT_EQ(WaitForRow(tmux, "F10 Menubalk"), "F10 Menubalk  Alt+A Actie  F1 Help");
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("KaratCycles", 20)) << tmux.Screen();
+  expectNoEnglish(LastRow(tmux.Screen()));
+  tmux.Keys("F10 Up Up Enter");  // Annuleer berekening
+  row = WaitForRow(tmux, "Actie 3: Berekening afgebroken na ");
+  EXPECT_NE(row.find(" | Test 4 algoritmes met random input"), std::string::npos) << row;
+  expectNoEnglish(row);
+  // The log viewer (Logboek, Toon Logboek): the keys of a viewer, in Dutch ("Help" is the Dutch
+  // menu's own title).
+  tmux.Keys("F10 Right Right Down Enter");
+  row = WaitForRow(tmux, "F10 Menubalk  Alt+A Actie  F6");
+  EXPECT_EQ(row, "F10 Menubalk  Alt+A Actie  F6 Volgend venster  F4 Venster sluiten  F1 Help");
+  expectNoEnglish(row);
+  tmux.Keys("F10 Up Enter");  // Afsluiten
+  ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED 118")) << tmux.Screen();
 }
 
 }  // namespace

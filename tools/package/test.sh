@@ -56,10 +56,11 @@ options_in_page() {  # options_in_page <program> <page>
   [ -z "$missing" ] || { echo "options of --help missing from $2:$missing"; return 1; }
 }
 
-# Every exit status that --help lists is a tagged paragraph of the page's EXIT STATUS.
+# Every exit status that --help lists (the lines "  <status>  <text>" after its "Exit status:") is
+# a tagged paragraph of the page's EXIT STATUS.
 statuses_in_page() {  # statuses_in_page <program> <page>
   local codes code section missing=""
-  codes=$("$1" --help | sed -n '/^Exit status:/,$p' | sed -n 's/^  \([^ ]\+\)  .*/\1/p')
+  codes=$("$1" --help | sed -n '/Exit status:$/,$p' | sed -n 's/^  \([^ ]\+\)  .*/\1/p')
   [ -n "$codes" ] || { echo "no exit status in $1 --help"; return 1; }
   section=$(groff -man -Tascii -P-cbou "$2" 2>/dev/null | sed -n '/^EXIT STATUS/,/^[A-Z]/p')
   for code in $codes; do
@@ -123,7 +124,9 @@ for page in quadrel quadrel-report; do
   check "every option of $page --help is in $page.1" options_in_page "$tree/$page" "$tree/man/$page.1"
   check "$page.1 carries version $version" page_version "$tree/man/$page.1"
 done
-check "every exit status of quadrel --help is in quadrel.1" statuses_in_page "$tree/quadrel" "$tree/man/quadrel.1"
+for page in quadrel quadrel-report; do
+  check "every exit status of $page --help is in $page.1" statuses_in_page "$tree/$page" "$tree/man/$page.1"
+done
 
 # --- make install -----------------------------------------------------------------------------
 installed="bin/quadrel
@@ -137,6 +140,7 @@ check "cmake --install into a prefix" cmake --install "$tree" --prefix "$prefix"
 check "the prefix holds the installed files" files_are "$prefix" "$installed"
 check "no installed file names the source or build tree" no_tree_paths "$prefix"
 check "installed quadrel --version" version_is "$prefix/bin/quadrel"
+check "installed quadrel-report --version" version_is "$prefix/bin/quadrel-report"
 check "installed quadrel-report --help" report_help "$prefix/bin/quadrel-report"
 check "installed quadrel: headless action 6 in another directory" action6_runs "$prefix/bin/quadrel" "$work/run-installed"
 check "DESTDIR stages the prefix below it" \
@@ -186,7 +190,12 @@ for page in quadrel quadrel-report; do
     bash -c 'gzip -t "$1" && zcat "$1" | grep -q "^\.TH .*\"Quadrel $2\""' - "$unpacked/usr/share/man/man1/$page.1.gz" "$version"
 done
 check "unpacked quadrel --version" version_is "$unpacked/usr/bin/quadrel"
+check "unpacked quadrel-report --version" version_is "$unpacked/usr/bin/quadrel-report"
 check "unpacked quadrel: headless action 6 in another directory" action6_runs "$unpacked/usr/bin/quadrel" "$work/run-unpacked"
 
 echo "package tests: $passed passed, $failed failed"
+# Counted in the last line of `make test` (tools/test_counts.sh).
+if [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
+  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")" && echo "test-package $passed $failed" >>"$QUADREL_TEST_COUNTS"
+fi
 [ "$failed" = 0 ]
