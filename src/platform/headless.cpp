@@ -383,15 +383,6 @@ bool PlatformScriptLine(const char* line, int64_t lineNumber) {
   return ProcessLine(line, lineNumber);
 }
 
-void PlatformSetPendingLimitsForTesting(size_t events, size_t bytes) {
-  gPendingLimit = events ? events : kPendingLimit;
-  gPendingBytesLimit = bytes ? bytes : kPendingBytesLimit;
-}
-
-void PlatformSetScriptLineCountForTesting(int64_t lines) {
-  gLineNumber = lines;
-}
-
 void WsHeadlessReset() {
   gPending.clear();
   gPending.shrink_to_fit();
@@ -482,3 +473,13 @@ bool WsHeadlessWait() {
 }
 
 }  // namespace ws_own
+
+// The test seams of platform/script.h, for our own window system's headless back-end.
+void PlatformSetPendingLimitsForTesting(size_t events, size_t bytes) {
+  ws_own::gPendingLimit = events ? events : ws_own::kPendingLimit;
+  ws_own::gPendingBytesLimit = bytes ? bytes : ws_own::kPendingBytesLimit;
+}
+
+void PlatformSetScriptLineCountForTesting(int64_t lines) {
+  ws_own::gLineNumber = lines;
+}
