@@ -8,6 +8,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 void ForgetMenu(WsMenu menu) {
@@ -231,3 +233,5 @@ bool WsFindCommand(WsWindow owner, uint32_t command, int* popup, int* entry) {
   }
   return false;
 }
+
+}  // namespace ws_own

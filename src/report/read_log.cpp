@@ -116,9 +116,15 @@ void ReadProcessorLine(const char* line, ProcessorBlock* cpu) {
     if (cpu->model.empty()) cpu->model = col(23, 3);
   } else if (TextStartsWith(line, "   Stepping ID =")) {
     if (cpu->stepping.empty()) cpu->stepping = col(19, 3);
-  } else if (TextIs(line, "Number_of_cycles_per_second =") || TextIs(line, "Aantal_cycles_per_seconde =")) {
-    if (cpu->cyclesPerSecond.empty())
-      cpu->cyclesPerSecond = Trimmed(line + CountColumn, CountEnd - CountColumn);
+  } else if (TextStartsWith(line, "Number_of_cycles_per_second =") ||
+             TextStartsWith(line, "Aantal_cycles_per_seconde =")) {
+    // The figure ends in column 75. A program that had no storage to convert it wrote a note of its
+    // own there ("not shown: insufficient storage", in its language): such a line gives no figure.
+    const std::string figure = Trimmed(line + CountColumn, CountEnd - CountColumn);
+    uint64_t value;
+    if (cpu->cyclesPerSecond.empty() && AllSpaces(line + CountEnd, Columns - CountEnd) &&
+        ParseGroupedNumber(figure.data(), figure.size(), &value))
+      cpu->cyclesPerSecond = figure;
   } else if (TextIs(line, "CPUID instruction not supported") ||
              TextIs(line, "CPUID instructie niet uitvoerbaar")) {
     cpu->noCpuid = true;

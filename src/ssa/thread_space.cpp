@@ -8,13 +8,12 @@
 
 namespace {
 
-// Blocks taken once for an action's runs. While they are taken (g_actionTaken, even when every block
-// was refused), the runs they are large enough for use them and no others, so that every such run
-// has the thread count the action reported.
+// Blocks taken once for an action's runs; while an action holds them (even none), its runs use
+// these and no more.
 void* g_actionBlocks[SsaMaxThreads];
 uint32_t g_actionCount = 0;
 uint32_t g_actionLimbs = 0;
-bool g_actionTaken = false;
+bool g_actionHolds = false;
 
 // Below this many limbs of elements (inputs of some 2,000,000 bits) a run of an action, cold and
 // once, costs less on one thread than with waking the workers and touching their blocks; such runs
@@ -40,18 +39,32 @@ uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel) {
   return p.WorkWords == 0 ? 0 : BlockLimbs(p);
 }
 
-uint32_t SsaTakeThreadSpace(uint32_t limbs) {
+size_t SsaWorkBytes(uint32_t L, uint32_t kSel) {
+  if (L == 0) return 0;
+  return size_t{ChooseSsaParameters(L, kSel).WorkWords} * 4;
+}
+
+uint32_t SsaTakeThreadSpace(uint32_t limbs, size_t keepBytes) {
   SsaGiveBackThreadSpace();
   const uint32_t threads = SsaThreads();
   if (threads <= 1 || limbs == 0) return 1;
-  g_actionTaken = true;
-  const uint32_t workers = SsaWorkersFor(threads);
-  while (g_actionCount < workers) {
-    void* block = PageBlockAlloc(size_t{limbs} * 4);
+  g_actionHolds = true;
+  g_actionLimbs = limbs;
+  const size_t blockBytes = size_t{limbs} * 4;
+  // One worker at a time, its thread started only when its block comes: a thread's stack takes
+  // address space too. Weighed before (the block beside what must stay free) and again after (the
+  // stack and the block taken).
+  while (g_actionCount + 1 < threads) {
+    if (keepBytes > 0 && !PageBlockWouldGrant(keepBytes + PageBlockFootprint(blockBytes))) break;
+    if (SsaWorkersFor(g_actionCount + 2) < g_actionCount + 1) break;  // the system refused the thread
+    void* block = PageBlockAlloc(blockBytes);
     if (!block) break;
+    if (keepBytes > 0 && !PageBlockWouldGrant(keepBytes)) {
+      PageBlockFree(block);
+      break;
+    }
     g_actionBlocks[g_actionCount++] = block;
   }
-  g_actionLimbs = limbs;
   return 1 + g_actionCount;
 }
 
@@ -59,7 +72,7 @@ void SsaGiveBackThreadSpace() {
   for (uint32_t i = 0; i < g_actionCount; ++i) PageBlockFree(g_actionBlocks[i]);
   g_actionCount = 0;
   g_actionLimbs = 0;
-  g_actionTaken = false;
+  g_actionHolds = false;
 }
 
 void SetSsaTeamMinimumLimbs(uint64_t limbs) {
@@ -84,12 +97,14 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p) {
   const uint32_t threads = SsaThreads();
   if (threads <= 1 || !SsaRunIsSharedOut(p)) return;
   const uint32_t limbs = BlockLimbs(p);
-  const uint32_t workers = SsaWorkersFor(threads);
-  if (g_actionTaken && g_actionLimbs >= limbs) {
-    // The action's blocks, as many as the pool has threads for.
+  if (g_actionHolds && g_actionLimbs >= limbs) {
+    // The action's blocks, as many as the pool has threads for; none when the action has none.
+    if (g_actionCount == 0) return;
+    const uint32_t workers = SsaWorkersFor(1 + g_actionCount);
     const uint32_t use = workers < g_actionCount ? workers : g_actionCount;
     for (uint32_t t = 0; t < use; ++t) team.space[team.count++] = SpaceIn(g_actionBlocks[t], p);
   } else {
+    const uint32_t workers = SsaWorkersFor(threads);
     while (run->ownCount < workers) {
       void* block = PageBlockAlloc(size_t{limbs} * 4);
       if (!block) break;
@@ -97,7 +112,7 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p) {
       team.space[team.count++] = SpaceIn(block, p);
     }
   }
-  SsaKeepWorkersAwake(team.count - 1);
+  if (team.count > 1) SsaKeepWorkersAwake(team.count - 1);
 }
 
 void SsaDisbandTeam(SsaRunTeam* run) {
