@@ -27,8 +27,9 @@ run-program:
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
 # `make install` installs the native Release build, tuned for the machine that built it, below
-# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy). For any other x86-64 machine take the package: `make package` builds the
-# portable tree (kernels chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
+# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy).
+# For any other x86-64 machine take the package: `make package` builds the portable tree (kernels
+# chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
@@ -81,7 +82,7 @@ test-tsan:
 
 # The install rules, the manual pages and the package of the portable tree (tools/package/test.sh).
 test-package: package
-	tools/package/test.sh build-portable
+	tools/package/test.sh build-portable $@
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON

@@ -27,4 +27,5 @@ bool OpenClosedStandardStreams() {
 
 void TurnWriteSignalsIntoErrors() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }

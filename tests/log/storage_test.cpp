@@ -234,6 +234,11 @@ TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
 
 // A line is on disk whole or not at all; once the disk log fails it is closed, the ring goes on and
 // says so once, and "Log on disk" may open a new file.
+std::string g_lastLine;
+void KeepLastLine(const uint8_t line[LogLineBytes]) {
+  g_lastLine.assign(reinterpret_cast<const char*>(line), LogLineBytes);
+}
+
 TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
   const std::string writeFails = Line({{0, T}, {9, "Write to disk fails"}, {74, "28"}});
   struct Case {
@@ -262,8 +267,11 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
     ASSERT_TRUE(DiskLogFailed(&failure));
     EXPECT_EQ(failure.fileName, "04150905.LOG");
     EXPECT_EQ(failure.error, ENOSPC);
-    EndLogging();  // no last line goes to a file that failed
+    // No last line goes to a file that failed; the ring and the echo still get it.
+    SetLogLineHook(KeepLastLine);
+    EndLogging();
     EXPECT_EQ(ReadFile("04150905.LOG").size(), c.wholeLines * 82);
+    EXPECT_EQ(g_lastLine.substr(0, 80), Line({{0, T}, {9, "Logging disabled"}}));
   }
   // "Log on disk" a minute later opens a new file with the ring's lines.
   ResetLogForTesting();

@@ -69,6 +69,19 @@ TEST_F(CommandLoopTest, ClosingTheMainWindowEndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(run.Texts().back(), "Logging disabled");
 }
 
+// Closed during a computation that polls, the main window's quit stops the run at that poll: the
+// classic run of action 4's first size ends with the quit's code and nothing runs after it.
+TEST_F(CommandLoopTest, ClosingTheMainWindowDuringACancellableRunStopsIt) {
+  SetRunObserver(RecordRun);
+  const ProgramRun run = Run("poll 2 close main\n114\n");
+  ASSERT_EQ(g_runs.size(), 1u);
+  EXPECT_EQ(g_runs[0].cycleMessage, MsgClassicCycles);
+  EXPECT_EQ(g_runs[0].code, 1u);
+  EXPECT_EQ(run.Find("Input"), -1) << "no cycle line";
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.Texts().back(), "Logging disabled");
+}
+
 TEST_F(CommandLoopTest, CancelWhileIdleWritesOneLineAndTheProgramGoesOn) {
   const ProgramRun run = Run("117\n130\n");
   EXPECT_EQ(run.Count(kCancelled), 1);
