@@ -382,7 +382,9 @@ TEST(ReadLog, CountsEveryDamagedLineByKind) {
       EXPECT_EQ(read.malformedCycleLines.count, c.damaged) << c.what << ", pieces of " << piece;
       EXPECT_EQ(read.hugeCycleLines.count, c.huge) << c.what;
       EXPECT_EQ(read.badThreadLines.count, c.badThreads) << c.what;
-      if (c.damaged > 0) EXPECT_EQ(read.malformedCycleLines.first, 2u) << c.what;
+      if (c.damaged > 0) {
+        EXPECT_EQ(read.malformedCycleLines.first, 2u) << c.what;
+      }
     }
   }
   // A log of nothing but sizes of 2^32 bits or more has no cycle line to report.
