@@ -2,6 +2,8 @@
 # `make bench` builds and runs the benchmarks.
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
+# The builds inside say nothing of the folders they enter and leave.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all run run-program build install package test test-build test-asan test-tsan test-package bench clean \
         format windows test-windows
@@ -25,8 +27,9 @@ run-program:
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
 # `make install` installs the native Release build, tuned for the machine that built it, below
-# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy). For any other x86-64 machine take the package: `make package` builds the
-# portable tree (kernels chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
+# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy).
+# For any other x86-64 machine take the package: `make package` builds the portable tree (kernels
+# chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
@@ -38,30 +41,48 @@ package:
 	rm -f build-portable/quadrel_*.deb
 	cd build-portable && cpack -G DEB
 
-# Three test builds: the ordinary one (assertions on, guard pages after every page block), the
-# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# number library's large sizes left out there), and the SSA routine's threaded tests (small sizes)
-# under ThreadSanitizer.
-test: test-build test-asan test-tsan test-package
+# The test steps of `make test`, run in this order; a failing step ends the run. The ordinary build
+# (assertions on, guard pages after every page block), the whole program with its tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (the number library's large sizes left out
+# there), the SSA routine's threaded tests (small sizes) under ThreadSanitizer, and the package.
+# `make test` ends with one line that adds up the tests of every step that ran, after a failing
+# step too. A new step joins with its name here; it adds its counts to $(TEST_COUNTS) through
+# $(call CTEST_COUNTED,<build folder>) when it runs CTest, else by one line "<step> <passed>
+# <failed>" of its own ($$QUADREL_TEST_COUNTS in its environment; tools/test_counts.sh).
+TEST_STEPS := test-build test-asan test-tsan test-package
+TEST_COUNTS := $(CURDIR)/build-counts/make-test.txt
+export QUADREL_TEST_COUNTS := $(TEST_COUNTS)
+
+test:
+	@rm -f $(TEST_COUNTS); status=0; \
+	for step in $(TEST_STEPS); do \
+	  $(MAKE) $$step || { status=$$?; tools/test_counts.sh failed $(TEST_COUNTS) $$step; break; }; \
+	done; \
+	tools/test_counts.sh sum $(TEST_COUNTS); exit $$status
+
+# CTest in build folder $(1), with $(2) before it (the environment), its counts added for the step.
+CTEST_COUNTED = rm -f $(1)/ctest-results.xml; \
+	(cd $(1) && $(2) ctest --output-on-failure -j $(JOBS) --output-junit $(CURDIR)/$(1)/ctest-results.xml); \
+	status=$$?; tools/test_counts.sh ctest $(TEST_COUNTS) $@ $(1)/ctest-results.xml; exit $$status
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
 	$(CMAKE) --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-test)
 
 test-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-asan)
 
 test-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-tsan,TSAN_OPTIONS=halt_on_error=1)
 
 # The install rules, the manual pages and the package of the portable tree (tools/package/test.sh).
 test-package: package
-	tools/package/test.sh build-portable
+	tools/package/test.sh build-portable $@
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
@@ -83,4 +104,5 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps
+	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps \
+	       build-counts

@@ -41,8 +41,9 @@ void ComparisonAction(uint32_t action, const uint32_t* schedule);  // action 1-4
 void OptimalKAction(const uint32_t* schedule);
 
 // The SSA routine's extra-thread blocks for the sizes of a schedule, taken after the header lines
-// (which, with more than one thread set, the thread count line follows) and given back at the end.
-void BeginSsaThreads(const uint32_t* schedule);
+// (which, with more than one thread set, the thread count line follows) and given back at the end;
+// blockBytes gives the action's work block of a size, which the blocks must leave room for.
+void BeginSsaThreads(const uint32_t* schedule, size_t (*blockBytes)(uint32_t bits));
 void EndSsaThreads();
 
 // The input patterns, and the construction of the current input (InputBits bits in InputField).

@@ -145,7 +145,7 @@ void ComparisonAction(uint32_t action, const uint32_t* schedule) {
   LogWriter(header.actionMessage, 0);
   LogWriter(header.titleMessage, 0);
   if (header.secondSeparator) LogWriter(MsgSeparator, 0);
-  BeginSsaThreads(schedule);
+  BeginSsaThreads(schedule, ComparisonBlockBytes);
   CompareSchedule(header.pattern, schedule);
   EndSsaThreads();
 }

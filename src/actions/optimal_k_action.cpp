@@ -38,7 +38,7 @@ void OptimalKAction(const uint32_t* schedule) {
   LogWriter(MsgInputRandomPrng, 0);
   LogWriter(MsgTestOptimalK, 0);
   LogWriter(MsgSeparator, 0);
-  BeginSsaThreads(schedule);
+  BeginSsaThreads(schedule, OptimalKBlockBytes);
 
   for (; *schedule != 0; ++schedule) {
     InputBits = *schedule;

@@ -29,4 +29,5 @@ void ReturnBorrowedConsole() {}
 
 void TurnWriteSignalsIntoErrors() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }

@@ -27,6 +27,14 @@
 #include "report/report.h"
 #if defined(_WIN32)
 #include "report/posix_win32.h"
+#else
+#include <signal.h>
+// A file size limit (ulimit -f) is met as a full disk: the write fails with EFBIG, the temporary
+// file goes and an existing output stays, instead of SIGXFSZ ending the program with the temporary
+// file left behind.
+inline void TakeFileSizeLimitAsWriteError() {
+  signal(SIGXFSZ, SIG_IGN);
+}
 #endif
 
 namespace {
@@ -364,6 +372,7 @@ bool ParseAction(const std::string& text, uint32_t* action) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  TakeFileSizeLimitAsWriteError();
   bool csv = false, force = false, summary = false;
   const char* output = nullptr;
   std::vector<const char*> inputs;

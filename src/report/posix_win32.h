@@ -100,6 +100,7 @@ inline unsigned geteuid() {
   return 0;
 }
 
+inline void TakeFileSizeLimitAsWriteError() {}  // no such signal: a write fails by itself
 inline int fcntl(int, int, int = 0) {
   return 0;  // O_NONBLOCK is nothing here
 }

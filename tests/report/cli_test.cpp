@@ -352,13 +352,13 @@ TEST(ReportProgram, AnOutputIsReplacedWholeOrNotAtAllAndNeverAnInput) {
     return names == expected;
   };
 
-  // A write that fails part way (the file size limit stands in for a full disk): the old file
-  // stays, and so does nothing else.
+  // A write that fails part way (a file size limit, its signal at the system's default): the
+  // program takes it as a full disk, the old file stays, and so does nothing else.
   WriteFileBytes(dir.File("plot.svg"), "keep me");
   RunResult r =
       RunProgram({Program, "--force", "-o", "plot.svg", "IN.LOG"}, dir.path, "", {{RLIMIT_FSIZE, 4096}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write plot.svg"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write plot.svg: File too large"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(dir.File("plot.svg")), "keep me");
   EXPECT_TRUE(onlyFiles({"IN.LOG", "plot.svg"}));
 

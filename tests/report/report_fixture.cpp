@@ -96,7 +96,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
       struct rlimit r = {static_cast<rlim_t>(l.value), static_cast<rlim_t>(l.value)};
       if (setrlimit(l.resource, &r) != 0) _exit(125);
     }
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);  // a file size limit as the system has it: the program must take it
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installed program, its manual pages and its Debian package, as a user meets them:
-#   tools/package/test.sh <tree>
+#   tools/package/test.sh <tree> [<step>]
 # <tree> is a configured and built tree (quadrel, quadrel-report and the manual pages in it) that
 # holds the one package `make package` made from it (quadrel_<version>_<arch>.deb). The programs are installed into a
 # temporary prefix (and under DESTDIR), the package is listed and unpacked with dpkg-deb (never
 # dpkg -i, which would change the machine), and each copy runs --version and a headless action 6
 # from a directory of its own. One line per check; the last line counts them, and the status is 1
-# when any failed.
+# when any failed. With a step name, the counts also go to make test's sum as that step's line
+# ($QUADREL_TEST_COUNTS, tools/test_counts.sh).
 set -u
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -194,4 +195,12 @@ check "unpacked quadrel-report --version" version_is "$unpacked/usr/bin/quadrel-
 check "unpacked quadrel: headless action 6 in another directory" action6_runs "$unpacked/usr/bin/quadrel" "$work/run-unpacked"
 
 echo "package tests: $passed passed, $failed failed"
+if [ -n "${2:-}" ] && [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
+  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")"
+  echo "$2 $passed $failed" >>"$QUADREL_TEST_COUNTS"
+fi
+# Counted in the last line of `make test` (tools/test_counts.sh).
+if [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
+  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")" && echo "test-package $passed $failed" >>"$QUADREL_TEST_COUNTS"
+fi
 [ "$failed" = 0 ]
