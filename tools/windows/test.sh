@@ -19,7 +19,4 @@ cmake --build build-win-test -j "$jobs"
 wine_prepare
 trap wine_stop EXIT INT TERM
 cd build-win-test
-# A test program that crashes inside Wine itself (seen once: a page fault in one of Wine's DLLs
-# as test_shell ended, with 16 programs at once; never alone) is run again, at most twice; a test
-# that fails on its own checks fails every time and so still fails the run.
-ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+ctest --output-on-failure -j "$jobs" --timeout 600
