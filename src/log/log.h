@@ -37,7 +37,7 @@ uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
 // Extension messages (their names in messages.h): a text in which '#' stands for a count, written
 // by LogWriterCount, or the note of a dump that cannot be shown (LogWriterDumpNote).
 constexpr int ExtensionMessageFirst = 96;
-constexpr int ExtensionMessageCount = 2;
+constexpr int ExtensionMessageCount = 3;
 
 // Writer ---------------------------------------------------------------------------------------------
 
@@ -48,7 +48,7 @@ constexpr int LogLineBytes = 82;  // 80 characters, CR, LF
 void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh = 0);
 
 // Writes one line of an extension message: the time, then the text with its '#' replaced by the
-// value in decimal. Dropped when the writer is busy or the number is no extension message.
+// value in decimal, grouped in threes with the current separator. Dropped when the writer is busy or the number is no extension message.
 void LogWriterCount(uint8_t message, uint32_t value);
 
 // Writes a dump message (flag 0x20, message 1) with its DumpText: a 32-bit count c followed by c

@@ -189,12 +189,14 @@ void LogWriterCount(uint8_t message, uint32_t value) {
   g_busy = true;
   uint8_t line[LogLineBytes];
   BlankLine(line);
-  char digits[10];
+  char digits[13];  // least significant first, grouped in threes as the value columns are
   int count = 0;
-  do digits[count++] = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  // The text after the count moves right by the digits beyond the first; it still ends before the
-  // value columns.
+  do {
+    if (count % 4 == 3) digits[count++] = GroupSeparator;
+    digits[count++] = static_cast<char>('0' + value % 10);
+  } while ((value /= 10) != 0);
+  // The text after the count moves right by the characters beyond the first; such a line has no
+  // value of its own, so even 38 characters and a ten-digit count end well before column 80.
   int column = TextColumn;
   for (int p = 0; p < TextChars; ++p) {
     if (record[1 + p] == '#') {

@@ -179,6 +179,13 @@ constexpr ThreadWording ThreadWordings[] = {
     {"ssa l\xe4uft auf", "threads"},  // German
     {"ssa draait op", "threads"},     // Dutch
 };
+// The line after it: the smallest input size of the run that SSA shares out among the threads (the
+// sizes below run on one thread).
+constexpr ThreadWording TeamFromWordings[] = {
+    {"ssa on threads from", "bits"},   // English
+    {"ssa auf threads ab", "bits"},    // German
+    {"ssa op threads vanaf", "bits"},  // Dutch
+};
 
 // Lower-case ASCII, the words of `text` joined by single spaces, a closing ":" or "." dropped.
 std::string Words(const std::vector<std::string>& words, size_t from, size_t to) {
@@ -276,7 +283,11 @@ bool BeginsLikeCycleLine(const char* text, size_t length) {
   return at < length && IsDigit(text[at]);
 }
 
-uint32_t ParseThreadLine(const char* line) {
+namespace {
+
+// The number of a line worded as one of `wordings`, or 0.
+template <size_t N>
+uint32_t ParseWordedNumber(const char* line, const ThreadWording (&wordings)[N]) {
   if (!HasTimeStamp(line) || !AllSpaces(line + CountEnd, Columns - CountEnd)) return 0;
   // Quick test before splitting: every wording begins with "SSA".
   const char* text = line + TextColumn;
@@ -299,7 +310,7 @@ uint32_t ParseThreadLine(const char* line) {
     if (!ParseGroupedNumber(words[k].data(), words[k].size(), &count)) continue;
     if (count > UINT32_MAX) count = UINT32_MAX;  // no count the program writes, as 2^32 - 1
     std::string before = Words(words, 0, k), after = Words(words, k + 1, words.size());
-    for (const ThreadWording& w : ThreadWordings) {
+    for (const ThreadWording& w : wordings) {
       std::string wantBefore = w.before, wantAfter = w.after;
       if ((before == wantBefore && after == wantAfter) ||
           (before == wantBefore + " " + wantAfter && after.empty()))
@@ -307,6 +318,16 @@ uint32_t ParseThreadLine(const char* line) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+uint32_t ParseThreadLine(const char* line) {
+  return ParseWordedNumber(line, ThreadWordings);
+}
+
+uint32_t ParseTeamFromLine(const char* line) {
+  return ParseWordedNumber(line, TeamFromWordings);
 }
 
 LogReader::LogReader(LogFigures* out) : out_(out) {
@@ -458,7 +479,7 @@ void LogReader::LogLine(const char* line) {
   if (parse == CycleParse::Ok) {
     close(false, false);
     uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(method));
-    Series series{method, method == Method::Ssa ? threads_ : 0};
+    Series series{method, method == Method::Ssa && bits >= teamFrom_ ? threads_ : 0};
     out_->figures.push_back({action_, bits, series, cycles, (seenInRun_ & bit) == 0, false});
     seenInRun_ |= bit;
     actionSeen_[action_] = true;
@@ -480,10 +501,12 @@ void LogReader::LogLine(const char* line) {
       // arithmetic (message 53 twice), not a header: the run goes on under its own action.
       action_ = actionBefore_;
       threads_ = threadsBefore_;
+      teamFrom_ = teamFromBefore_;
       seenInRun_ = seenBefore_;
     } else if (hasPrevious_ && IsSeparatorLine(previous_)) {
       actionBefore_ = action_, threadsBefore_ = threads_, seenBefore_ = seenInRun_;
-      action_ = n, threads_ = 0, seenInRun_ = 0;
+      teamFromBefore_ = teamFrom_;
+      action_ = n, threads_ = 0, teamFrom_ = 0, seenInRun_ = 0;
       remember(true);
       return;
     }
@@ -492,6 +515,8 @@ void LogReader::LogLine(const char* line) {
       out_->badThreadLines.Add(out_->lines);
     else
       threads_ = count > 1 ? count : 0;  // one thread is SSA as usual
+  } else if (uint32_t from = ParseTeamFromLine(line)) {
+    teamFrom_ = from;
   } else {
     ReadProcessorLine(line, &out_->processor);
   }

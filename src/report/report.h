@@ -130,6 +130,8 @@ class LogReader {
   uint32_t actionBefore_ = 0;  // what it was before the newest header
   uint32_t threads_ = 0;       // SSA's thread count in this run, 0 when not given
   uint32_t threadsBefore_ = 0;
+  uint32_t teamFrom_ = 0;  // the smallest size that runs on those threads, 0 when not given
+  uint32_t teamFromBefore_ = 0;
   char previous_[80];  // the previous 80-column line with a time, if hasPrevious_
   bool hasPrevious_ = false;
   bool previousIsHeader_ = false;
@@ -152,6 +154,10 @@ bool ParseGroupedNumber(const char* text, size_t length, uint64_t* value);
 // The line that tells how many threads SSA runs on in this action ("SSA runs on 4 threads" and its
 // German and Dutch forms): the count, or 0 when the line is not one.
 uint32_t ParseThreadLine(const char* line);
+// The line after it that gives the smallest input size SSA shares out among those threads ("SSA on
+// threads from 2,097,152 bits" and its German and Dutch forms; the sizes below run on one thread):
+// the size, or 0 when the line is not one. Older logs have no such line: every size counts.
+uint32_t ParseTeamFromLine(const char* line);
 
 // Figures left out of the fastest-method line and the crossovers, drawn hollow: the cold first
 // figure of each method in each run, and a figure more than 3 times both neighbours of its series

@@ -79,13 +79,23 @@ void SetSsaTeamMinimumLimbs(uint64_t limbs) {
   g_teamMinimumLimbs = limbs == UINT64_MAX ? kTeamMinimumLimbs : limbs;
 }
 
-void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace) {
+bool SsaRunIsSharedOut(const SsaParameters& p) {
+  return uint64_t{p.D} * (p.ModDW + 1) >= g_teamMinimumLimbs;
+}
+
+bool SsaSharesOut(uint32_t L, uint32_t kSel) {
+  if (L == 0) return false;
+  const SsaParameters p = ChooseSsaParameters(L, kSel);
+  return p.WorkWords != 0 && SsaRunIsSharedOut(p);
+}
+
+void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p) {
   run->ownCount = 0;
   SsaTeam& team = run->team;
   team.count = 1;
-  team.space[0] = {scratch, workSpace};
+  team.space[0] = {nullptr, nullptr};
   const uint32_t threads = SsaThreads();
-  if (threads <= 1 || uint64_t{p.D} * (p.ModDW + 1) < g_teamMinimumLimbs) return;
+  if (threads <= 1 || !SsaRunIsSharedOut(p)) return;
   const uint32_t limbs = BlockLimbs(p);
   if (g_actionHolds && g_actionLimbs >= limbs) {
     // The action's blocks, as many as the pool has threads for; none when the action has none.
@@ -93,18 +103,20 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uin
     const uint32_t workers = SsaWorkersFor(1 + g_actionCount);
     const uint32_t use = workers < g_actionCount ? workers : g_actionCount;
     for (uint32_t t = 0; t < use; ++t) team.space[team.count++] = SpaceIn(g_actionBlocks[t], p);
-    return;
+  } else {
+    const uint32_t workers = SsaWorkersFor(threads);
+    while (run->ownCount < workers) {
+      void* block = PageBlockAlloc(size_t{limbs} * 4);
+      if (!block) break;
+      run->ownBlocks[run->ownCount++] = block;
+      team.space[team.count++] = SpaceIn(block, p);
+    }
   }
-  const uint32_t workers = SsaWorkersFor(threads);
-  while (run->ownCount < workers) {
-    void* block = PageBlockAlloc(size_t{limbs} * 4);
-    if (!block) break;
-    run->ownBlocks[run->ownCount++] = block;
-    team.space[team.count++] = SpaceIn(block, p);
-  }
+  if (team.count > 1) SsaKeepWorkersAwake(team.count - 1);
 }
 
 void SsaDisbandTeam(SsaRunTeam* run) {
+  if (run->team.count > 1) SsaKeepWorkersAwake(0);
   for (uint32_t i = 0; i < run->ownCount; ++i) PageBlockFree(run->ownBlocks[i]);
   run->ownCount = 0;
   run->team.count = 1;

@@ -330,23 +330,30 @@ TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
   }
 }
 
-// With several SSA threads set, the count in use follows the header lines; a refused thread block
-// lowers it. 2,000,000 bits is large enough to run on the threads (the observer checks the square).
+// With several SSA threads set, the count in use and the smallest size that runs on them follow the
+// header lines, in an action where some size does; a refused thread block lowers the count, and an
+// action whose sizes all stay on one thread (below some 1,540,000 bits) says nothing of threads.
+// 2,000,000 bits is large enough to run on the threads (the observer checks the square).
 TEST_F(Actions, SeveralSsaThreadsAreLoggedAfterTheHeader) {
   SsaSetThreads(3);
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, {1024, 0}),
-            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input", "SSA runs on 3 threads"},
-                    AllFour(1024),
-                    {"-"}}));
+            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, AllFour(1024), {"-"}}));
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
-  EXPECT_EQ(RunOptimalK({64, 2000000, 0}),
-            Concat({header, {"SSA runs on 3 threads", "S64", "S2000000", "-"}}));
+  EXPECT_EQ(
+      RunOptimalK({64, 2000000, 0}),
+      Concat(
+          {header, {"SSA runs on 3 threads", "SSA on threads from 2,000,000 bits", "S64", "S2000000", "-"}}));
+  EXPECT_EQ(RunOptimalK({64, 1500000, 0}), Concat({header, {"S64", "S1500000", "-"}}));
   g_allowedBytes = size_t{SsaThreadSpaceLimbs(2000000, 0)} * 4;
   g_requests = 0;
   SetPageBlockRefusalHook(RefuseThreadBlocks);
-  EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"SSA runs on 2 threads", "S2000000", "-"}}));
+  EXPECT_EQ(
+      RunOptimalK({2000000, 0}),
+      Concat({header, {"SSA runs on 2 threads", "SSA on threads from 2,000,000 bits", "S2000000", "-"}}));
+  g_requests = 1;  // every thread block refused: the run is on one thread, and says nothing of threads
+  EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"S2000000", "-"}}));
   SetPageBlockRefusalHook(nullptr);
   SsaSetThreads(1);
   EXPECT_EQ(RunOptimalK({64, 0}), Concat({header, {"S64", "-"}}));
@@ -373,7 +380,10 @@ TEST_F(Actions, ThreadBlocksLeaveTheLargestRunItsStorage) {
   SsaSetThreads(8);
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
-  EXPECT_EQ(RunOptimalK({64, bits, 0}), Concat({header, {"SSA runs on 3 threads", "S64", "S4194304", "-"}}));
+  EXPECT_EQ(
+      RunOptimalK({64, bits, 0}),
+      Concat(
+          {header, {"SSA runs on 3 threads", "SSA on threads from 4,194,304 bits", "S64", "S4194304", "-"}}));
   EXPECT_EQ(CalcReturnCode, SquareDone);
   SetPageBlockAvailableSource(nullptr);
 }

@@ -112,8 +112,12 @@ TEST(Svg, TheStripTakesTheColourOfTheFastestMethodBetweenTheChanges) {
     EXPECT_EQ(piece.fastest, SeriesName(crossovers[i].fastest)) << "piece " << i;
     EXPECT_EQ(piece.fill, plot.colours.at(piece.fastest)) << "piece " << i;
     EXPECT_EQ(piece.from, crossovers[i].bits) << "piece " << i;
-    if (i > 0) EXPECT_NEAR(piece.left, plot.crossoverX[i - 1], 0.05) << "piece " << i;
-    if (i + 1 < plot.strip.size()) EXPECT_NEAR(piece.right, plot.strip[i + 1].left, 0.15) << "piece " << i;
+    if (i > 0) {
+      EXPECT_NEAR(piece.left, plot.crossoverX[i - 1], 0.05) << "piece " << i;
+    }
+    if (i + 1 < plot.strip.size()) {
+      EXPECT_NEAR(piece.right, plot.strip[i + 1].left, 0.15) << "piece " << i;
+    }
   }
   EXPECT_EQ(plot.strip.back().to, 1000u + 400 * 39);
   EXPECT_EQ(MeetingTexts(plot), "");

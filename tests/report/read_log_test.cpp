@@ -382,7 +382,9 @@ TEST(ReadLog, CountsEveryDamagedLineByKind) {
       EXPECT_EQ(read.malformedCycleLines.count, c.damaged) << c.what << ", pieces of " << piece;
       EXPECT_EQ(read.hugeCycleLines.count, c.huge) << c.what;
       EXPECT_EQ(read.badThreadLines.count, c.badThreads) << c.what;
-      if (c.damaged > 0) EXPECT_EQ(read.malformedCycleLines.first, 2u) << c.what;
+      if (c.damaged > 0) {
+        EXPECT_EQ(read.malformedCycleLines.first, 2u) << c.what;
+      }
     }
   }
   // A log of nothing but sizes of 2^32 bits or more has no cycle line to report.
@@ -463,6 +465,28 @@ TEST(ThreadLine, GivesSsaItsOwnSeriesInItsRunOnly) {
   EXPECT_EQ(SeriesName(read.figures[1].series), "Karatsuba");
   EXPECT_EQ(SeriesName(read.figures[2].series), "SSA");
   EXPECT_EQ(SeriesName(read.figures[3].series), "SSA");
+}
+
+// The line after the thread count names the smallest size on those threads: the sizes below are
+// plain SSA (one thread), those from it on "SSA (N threads)", in that run only.
+TEST(ThreadLine, CountsFromTheSizeTheLineAfterItGives) {
+  for (const char* text : {"SSA on threads from 2,097,152 bits", "SSA auf Threads ab 2.097.152 Bits",
+                           "SSA op threads vanaf 2.097.152 bits"})
+    EXPECT_EQ(ParseTeamFromLine(Columns80(LogLine(text, "")).data()), 2'097'152u) << text;
+  EXPECT_EQ(ParseTeamFromLine(Columns80(LogLine("SSA runs on 4 threads", "")).data()), 0u);
+
+  std::string log = LogLine("Storage logging enabeled") + ActionHeader("Action 1:") +
+                    LogLine("SSA runs on 12 threads") + LogLine("SSA on threads from 2,097,152 bits") +
+                    CycleLine(1'482'880, Method::Ssa, 1000) + CycleLine(2'097'152, Method::Ssa, 1000) +
+                    CycleLine(2'965'792, Method::Ssa, 1000) + ActionHeader("Action 1:") +
+                    LogLine("SSA runs on 12 threads") + CycleLine(1'482'880, Method::Ssa, 1000);
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  ASSERT_EQ(read.figures.size(), 4u);
+  EXPECT_EQ(SeriesName(read.figures[0].series), "SSA");
+  EXPECT_EQ(SeriesName(read.figures[1].series), "SSA (12 threads)");
+  EXPECT_EQ(SeriesName(read.figures[2].series), "SSA (12 threads)");
+  EXPECT_EQ(SeriesName(read.figures[3].series), "SSA (12 threads)");  // an older log: every size
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   EXPECT_NE(err.find("); the lines were kept in memory only\n"), std::string::npos) << err;
 }
 
-// Every core: action 5's log says how many threads SSA runs on, right after the header lines; the
-// action is cancelled at the 3,000th poll, and the program goes on to its end.
+// Every core: action 5's log says how many threads SSA runs on, right after the header lines, and
+// from which size; the action is cancelled at the 3,000th poll, and the program goes on to its end.
 TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -146,9 +146,11 @@ TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
   while (at < out.size() && out[at].find("Test SSA with optimal value of k & Sel") == std::string::npos) ++at;
   ASSERT_LT(at + 2, out.size());
   EXPECT_NE(out[at + 1].find("-----"), std::string::npos);
-  if (cores > 1)
+  if (cores > 1) {
     EXPECT_EQ(out[at + 2].substr(9), "SSA runs on " + std::to_string(cores) + " threads");
-  else
+    ASSERT_LT(at + 3, out.size());
+    EXPECT_EQ(out[at + 3].substr(9), "SSA on threads from 2,031,616 bits");  // its first size that large
+  } else
     EXPECT_EQ(out[at + 2].find("SSA runs on"), std::string::npos);
   EXPECT_NE(out.back().find("Logging disabled"), std::string::npos);
   EXPECT_EQ(ReadText(dir_ / "err"),
