@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 
-.PHONY: all run run-program build test test-build test-asan test-tsan bench clean format windows test-windows
+.PHONY: all run run-program build test test-build test-asan test-tsan test-portable bench clean format windows test-windows
 
 all: build
 
@@ -23,11 +23,12 @@ run-program:
 	@$(QUADREL); status=$$?; \
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
-# Three test builds: the ordinary one (assertions on, guard pages after every page block), the
-# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
-# number library's large sizes left out there), and the SSA routine's threaded tests (small sizes)
-# under ThreadSanitizer.
-test: test-build test-asan test-tsan
+# Three test builds: the ordinary one (assertions on, guard pages after every page block, every
+# processor path of the kernels), the whole program with its tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (the number library's large sizes left out there), and the SSA routine's
+# threaded tests (small sizes) under ThreadSanitizer; then the portable build on an emulated processor
+# without ADX and BMI2.
+test: test-build test-asan test-tsan test-portable
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
@@ -43,6 +44,11 @@ test-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# The portable build (build-portable, the program a user gets) on an emulated processor without ADX
+# and BMI2 (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed).
+test-portable:
+	JOBS=$(JOBS) tools/portable_test.sh
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
@@ -64,4 +70,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-bench build-win build-win-test build-win-deps
+	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps

@@ -425,8 +425,8 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
 
 // Under little memory (a limit on the address space) the program either runs, with every log line
 // echoed even when the memory log cannot be had, or stops with one line and status 3: it never
-// aborts or crashes. (Below some 7.5 MiB the system cannot even load the program: status 127 from
-// the loader, before any of it runs.)
+// aborts or crashes. (Below some 7.5 to 9 MiB, with the size of the build, the system cannot even
+// load the program: status 127 from the loader, before any of it runs.)
 TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot start in so small an address space";
@@ -434,7 +434,7 @@ TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
   std::ofstream(dir_ / "script") << "117\n";
   int ran = 0;
   // Dense where this machine's loader, the libraries' start and the memory log meet.
-  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500}) {
+  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500, 9000, 9500}) {
     SCOPED_TRACE(std::to_string(kib) + " KiB");
     const fs::path run = dir_ / std::to_string(kib);
     fs::create_directories(run);
