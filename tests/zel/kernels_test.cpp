@@ -20,6 +20,11 @@ namespace {
 void ExpectTableFor(CpuPath path) {
   const kernels::KernelTable& now = kernels::g_kernelTable;
   const kernels::KernelTable want = kernels::KernelTableFor(path);
+  EXPECT_EQ(now.addWords, want.addWords) << CpuPathName(path);
+  EXPECT_EQ(now.subWords, want.subWords) << CpuPathName(path);
+  EXPECT_EQ(now.addAddWords, want.addAddWords) << CpuPathName(path);
+  EXPECT_EQ(now.subSubWords, want.subSubWords) << CpuPathName(path);
+  EXPECT_EQ(now.addSubWords, want.addSubWords) << CpuPathName(path);
   EXPECT_EQ(now.addMulDoubledWords, want.addMulDoubledWords) << CpuPathName(path);
   EXPECT_EQ(now.squareRow64Whole, want.squareRow64Whole) << CpuPathName(path);
   EXPECT_EQ(now.butterflyWords, want.butterflyWords) << CpuPathName(path);

@@ -8,7 +8,10 @@
 // (Butterfly, ssa/butterfly.cpp) called once per element pair on elements of 320 limbs and more in
 // the runs that matter, so one indirect call per butterfly does not count.
 //
-// Cost per 64-bit word: MEASURE
+// Cost per 64-bit word, in time-stamp cycles (AMD EPYC under KVM, counter at 2.70 GHz; bench_zel_kernels,
+// best of batches, in a -march=native build and in the portable one):
+//   adx, 6 / 160 / 1,536 words: 2.4 / 1.2 / 1.2; the C++ twin 2.7 / 2.2 to 2.8 / 2.1 to 2.7.
+//   Through the table's pointer: the same within the noise (6 words 2.0 to 2.2, 160 words 1.1 to 1.3).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +42,8 @@ inline void ButterflyWordsPortable(uint32_t* x, uint32_t* y, uint64_t words, uin
 #if defined(QUADREL_KERNEL_ASM)
 // The count of single words goes to rcx before the flags are cleared; after that nothing but the
 // two chains writes a flag (mov, lea and jrcxz leave them).
-inline void ButterflyWordsAdx(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
+[[gnu::always_inline]] inline void ButterflyWordsAdx(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry,
+                                                     uint8_t* borrow) {
   uint64_t u, v, t, blocks = words / 4;
   uint64_t single = words % 4;
   // clang-format off
@@ -62,7 +66,8 @@ inline void ButterflyWordsAdx(uint32_t* x, uint32_t* y, uint64_t words, uint8_t*
 #endif
 
 // The entry: words >= 1, x and y apart.
-inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
+[[gnu::always_inline]] inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry,
+                                                  uint8_t* borrow) {
 #if defined(QUADREL_KERNEL_ASM)
   if constexpr (kCpuPathFixed) return ButterflyWordsAdx(x, y, words, carry, borrow);
 #endif

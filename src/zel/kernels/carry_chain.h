@@ -11,11 +11,17 @@
 //     compiler's own add-with-carry loops round-trip every word through the stack).
 // The portable twins (AddWordsPortable, SubWordsPortable) run the same chain in C++.
 //
-// Dispatch: a flag. AddWords and SubWords are inlined into the Zel library's limb passes, which run
-// them on a few to a few thousand words at every Karatsuba and Toom-3 level and in the SSA element
-// arithmetic; a call through the kernel table would cost a call where none is made now.
+// Dispatch: the kernel table (kernels/kernel_table.h). The limb passes (zel/limb_passes.h) run the
+// chains on a few to a few thousand words at every Karatsuba and Toom-3 level and in the SSA element
+// arithmetic; through the table (a call through a pointer where the flag inlined the assembly) the
+// portable program measured the same: Karatsuba at 1,040,000 bits 6.87 against 7.07 ms best, 7.38
+// against 7.22 median; Toom-3 at 746,496 bits 2.84 against 2.81 ms; SSA at 8,388,608 bits 39.7 against
+// 40.8 ms (5 interleaved rounds, the chains and the paired passes of kernels/dual_pass.h together).
 //
-// Cost per 64-bit word: MEASURE
+// Cost per 64-bit word, in time-stamp cycles (AMD EPYC under KVM, counter at 2.70 GHz; bench_zel_kernels,
+// best of batches, in a -march=native build and in the portable one):
+//   adc chain, 16 / 64 / 512 words: 0.7 / 0.6 / 0.7; the C++ twin 1.4 / 2.0 / 2.2.
+//   Through a function pointer (as the table would call it): 16 words 0.6 to 0.8, the same as inline.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +29,7 @@
 
 #include "zel/carry_steps64.h"
 #include "zel/kernels/kernel_path.h"
+#include "zel/kernels/kernel_table.h"
 #include "zel/limb_pairs.h"
 
 // clang-format off
@@ -109,17 +116,19 @@ inline uint32_t SubWordsSbb(uint32_t* d, const uint32_t* x, const uint32_t* y, s
 #endif
 
 // The entries: d <- x ± y over `words` words, d the same as x or y or apart from both.
-inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+[[gnu::always_inline]] inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y,
+                                                size_t words) {
 #if defined(QUADREL_KERNEL_ASM)
-  if (Path() != CpuPath::Portable) return AddWordsAdc(d, x, y, words);
+  if constexpr (kCpuPathFixed) return AddWordsAdc(d, x, y, words);
 #endif
-  return AddWordsPortable(d, x, y, words);
+  return g_kernelTable.addWords(d, x, y, words);
 }
-inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+[[gnu::always_inline]] inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y,
+                                                size_t words) {
 #if defined(QUADREL_KERNEL_ASM)
-  if (Path() != CpuPath::Portable) return SubWordsSbb(d, x, y, words);
+  if constexpr (kCpuPathFixed) return SubWordsSbb(d, x, y, words);
 #endif
-  return SubWordsPortable(d, x, y, words);
+  return g_kernelTable.subWords(d, x, y, words);
 }
 
 }  // namespace kernels

@@ -22,7 +22,12 @@
 // Dispatch: the kernel table (kernels/kernel_table.h). Each call is one row of the square (a function
 // call per row already), so the indirect call costs nothing beside the row's work.
 //
-// Cost per 64-bit word: MEASURE
+// Cost per 64-bit word, in time-stamp cycles (AMD EPYC under KVM, counter at 2.70 GHz; bench_zel_kernels,
+// best of batches, in a -march=native build and in the portable one):
+//   AddMulDoubledWords, adx, 15 / 63 / 1,023 words: 1.9 to 2.1 / 1.5 to 1.75 / 1.45 to 1.6; the C++
+//   twin 2.4 to 2.9 / 2.3 to 3.1 / 2.4 to 2.9. SquareRow64Whole (count + 1 words), adx 1.8 to 2.0 /
+//   1.5 to 1.7 / 1.45 to 1.6; the C++ twin 2.7 to 3.0 / 2.6 to 2.9 / 2.6 to 2.9. Through the table:
+//   the same as the assembly called directly.
 #pragma once
 
 #include <cstddef>
@@ -107,8 +112,8 @@ inline void SquareRow64WholePortable(uint32_t* rp, const uint32_t* ap, size_t co
   "jmp 1b\n"
 // clang-format on
 
-inline uint64_t AddMulDoubledWordsAdx(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x,
-                                      uint64_t carry, uint64_t* previous) {
+[[gnu::always_inline]] inline uint64_t AddMulDoubledWordsAdx(uint32_t* rp, const uint32_t* ap, size_t count,
+                                                             uint64_t x, uint64_t carry, uint64_t* previous) {
   uint64_t prev = *previous, a0, v, lo, h1, zero;
   const uint32_t* aEnd = ap + 2 * count;
   uint32_t* rEnd = rp + 2 * count;
@@ -150,7 +155,7 @@ inline uint64_t AddMulDoubledWordsAdx(uint32_t* rp, const uint32_t* ap, size_t c
   return carry;
 }
 
-inline void SquareRow64WholeAdx(uint32_t* rp, const uint32_t* ap, size_t count) {
+[[gnu::always_inline]] inline void SquareRow64WholeAdx(uint32_t* rp, const uint32_t* ap, size_t count) {
   uint64_t prev, carry, a0, v, lo, h1, zero;
   const uint32_t* aEnd = ap + 2 + 2 * count;
   uint32_t* rEnd = rp + 2 + 2 * count;
@@ -214,14 +219,14 @@ inline void SquareRow64WholeAdx(uint32_t* rp, const uint32_t* ap, size_t count) 
 #endif
 
 // The entries.
-inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
-                                   uint64_t* previous) {
+[[gnu::always_inline]] inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count,
+                                                          uint64_t x, uint64_t carry, uint64_t* previous) {
 #if defined(QUADREL_KERNEL_ASM)
   if constexpr (kCpuPathFixed) return AddMulDoubledWordsAdx(rp, ap, count, x, carry, previous);
 #endif
   return g_kernelTable.addMulDoubledWords(rp, ap, count, x, carry, previous);
 }
-inline void SquareRow64Whole(uint32_t* rp, const uint32_t* ap, size_t count) {
+[[gnu::always_inline]] inline void SquareRow64Whole(uint32_t* rp, const uint32_t* ap, size_t count) {
 #if defined(QUADREL_KERNEL_ASM)
   if constexpr (kCpuPathFixed) return SquareRow64WholeAdx(rp, ap, count);
 #endif

@@ -2,13 +2,17 @@
 // borrows) out of the top returned. With ADX the x chain runs on the carry flag (adcx) and the y chain
 // on the overflow flag (adox) in one paired walk (kernels/paired_chains.h); a subtraction adds the
 // complement with an initial carry of 1 (d - x = d + ~x + 1), so the flags start at 1 for it and its
-// borrow out is 1 minus the carry out. The twin elsewhere runs the two chains one after the other
-// (kernels/carry_chain.h: adc/sbb on x86-64, C++ on the portable path).
+// borrow out is 1 minus the carry out. The twins run the two chains one after the other
+// (kernels/carry_chain.h: adc/sbb on x86-64 without ADX, C++ on the portable path).
 //
-// Dispatch: a flag. The passes are inlined into the Karatsuba levels above 32 limbs and the SSA
-// recomposition, on 16 words and more; a call through the kernel table would add a call to each.
+// Dispatch: the kernel table (kernels/kernel_table.h); measured with the chains of
+// kernels/carry_chain.h (see there): through the table the portable program runs as fast as with the
+// assembly inlined behind a flag.
 //
-// Cost per 64-bit word: MEASURE
+// Cost per 64-bit word, in time-stamp cycles (AMD EPYC under KVM, counter at 2.70 GHz; bench_zel_kernels,
+// best of batches, in a -march=native build and in the portable one):
+//   adx, 16 / 64 / 512 words: 1.05 / 0.8 / 0.8; two adc chains 1.6 / 1.3 / 1.45; two C++ chains 3.2 /
+//   3.9 / 4.3.
 #pragma once
 
 #include <cstddef>
@@ -16,19 +20,36 @@
 
 #include "zel/kernels/carry_chain.h"
 #include "zel/kernels/kernel_path.h"
+#include "zel/kernels/kernel_table.h"
 #include "zel/kernels/paired_chains.h"
 
 namespace kernels {
 
-// The twins: two chains one after the other.
+// The twins: two chains one after the other, on the adc/sbb chains (baseline path) or in C++.
+template <bool kAdc>
 inline uint32_t AddAddWordsTwoPasses(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return AddWords(d, d, x, words) + AddWords(d, d, y, words);
+#if defined(QUADREL_KERNEL_ASM)
+  if constexpr (kAdc) return AddWordsAdc(d, d, x, words) + AddWordsAdc(d, d, y, words);
+#endif
+  return AddWordsPortable(d, d, x, words) + AddWordsPortable(d, d, y, words);
 }
+template <bool kAdc>
 inline uint32_t SubSubWordsTwoPasses(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return SubWords(d, d, x, words) + SubWords(d, d, y, words);
+#if defined(QUADREL_KERNEL_ASM)
+  if constexpr (kAdc) return SubWordsSbb(d, d, x, words) + SubWordsSbb(d, d, y, words);
+#endif
+  return SubWordsPortable(d, d, x, words) + SubWordsPortable(d, d, y, words);
 }
+template <bool kAdc>
 inline int32_t AddSubWordsTwoPasses(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return static_cast<int32_t>(AddWords(d, d, x, words)) - static_cast<int32_t>(SubWords(d, d, y, words));
+#if defined(QUADREL_KERNEL_ASM)
+  if constexpr (kAdc) {
+    return static_cast<int32_t>(AddWordsAdc(d, d, x, words)) -
+           static_cast<int32_t>(SubWordsSbb(d, d, y, words));
+  }
+#endif
+  return static_cast<int32_t>(AddWordsPortable(d, d, x, words)) -
+         static_cast<int32_t>(SubWordsPortable(d, d, y, words));
 }
 
 #if defined(QUADREL_KERNEL_ASM)
@@ -93,23 +114,26 @@ inline int32_t AddSubWordsAdx(uint32_t* d, const uint32_t* x, const uint32_t* y,
 #endif
 
 // The entries (words >= 1).
-inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+[[gnu::always_inline]] inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y,
+                                                   size_t words) {
 #if defined(QUADREL_KERNEL_ASM)
-  if (Path() == CpuPath::Adx) return AddAddWordsAdx(d, x, y, words);
+  if constexpr (kCpuPathFixed) return AddAddWordsAdx(d, x, y, words);
 #endif
-  return AddAddWordsTwoPasses(d, x, y, words);
+  return g_kernelTable.addAddWords(d, x, y, words);
 }
-inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+[[gnu::always_inline]] inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y,
+                                                   size_t words) {
 #if defined(QUADREL_KERNEL_ASM)
-  if (Path() == CpuPath::Adx) return SubSubWordsAdx(d, x, y, words);
+  if constexpr (kCpuPathFixed) return SubSubWordsAdx(d, x, y, words);
 #endif
-  return SubSubWordsTwoPasses(d, x, y, words);
+  return g_kernelTable.subSubWords(d, x, y, words);
 }
-inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
+[[gnu::always_inline]] inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y,
+                                                  size_t words) {
 #if defined(QUADREL_KERNEL_ASM)
-  if (Path() == CpuPath::Adx) return AddSubWordsAdx(d, x, y, words);
+  if constexpr (kCpuPathFixed) return AddSubWordsAdx(d, x, y, words);
 #endif
-  return AddSubWordsTwoPasses(d, x, y, words);
+  return g_kernelTable.addSubWords(d, x, y, words);
 }
 
 }  // namespace kernels

@@ -3,13 +3,13 @@
 //
 // Each kernel header holds one kernel: its assembly, its portable C++ twin beside it (the same
 // results, on any processor), and the entry that the algorithms call, which follows the one choice
-// of base/cpu_features in one of two ways, stated in the header's head comment:
-//   - a flag: the entry reads KernelPath() and runs the assembly inline or calls the twin, where a
-//     call through a pointer would cost more than the kernel's work (kernels inlined into their
-//     callers, or called on a few words);
+// of base/cpu_features in one of two ways, stated and measured in the header's head comment:
 //   - the table (kernels/kernel_table.h): one entry point per kernel, filled at start for the chosen
-//     path, where the kernel is a function of its own that runs long enough for one more indirect
-//     call not to count.
+//     path, where the kernel is a function that runs long enough for a call through a pointer not to
+//     count (the limb passes' chains, the classic rows, the outer butterfly);
+//   - a flag: the entry reads KernelPath() and runs the assembly inline or the twin, where the kernel
+//     is inlined whole into its caller's loop and a call would cost more than its work allows (the
+//     Karatsuba register levels, the SSA inner elements' chains, the element squares).
 // A build that fixes the path at compile time (kCpuPathFixed) calls the assembly directly either way.
 // Every head comment gives the kernel's carry and flag chains and its measured cost per 64-bit word.
 #pragma once

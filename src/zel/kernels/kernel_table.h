@@ -11,7 +11,15 @@
 
 namespace kernels {
 
+using ChainPass = uint32_t (*)(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words);
+using NetChainPass = int32_t (*)(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words);
+
 struct KernelTable {
+  // kernels/carry_chain.h
+  ChainPass addWords, subWords;
+  // kernels/dual_pass.h
+  ChainPass addAddWords, subSubWords;
+  NetChainPass addSubWords;
   // kernels/doubled_row.h
   uint64_t (*addMulDoubledWords)(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
                                  uint64_t* previous);

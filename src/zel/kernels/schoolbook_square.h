@@ -12,9 +12,15 @@
 // and the other paths run the twin (on x86-64 without ADX, the compiler's mul).
 //
 // Dispatch: a flag, read once per square. The entry is inlined into the switch over the served counts
-// (ssa/schoolbook_square.cpp), which is a call of its own; the table would need one entry per count.
+// (ssa/schoolbook_square.cpp, a call of its own), one instantiation per count: the table would need an
+// entry per count, or the SSA library's switch, which the Zel library's table cannot name.
 //
-// Cost per 64-bit word of the square (count / 2 words squared): MEASURE
+// Cost per 64-bit word of the operand (count / 2 words), in time-stamp cycles (AMD EPYC under KVM, counter
+// at 2.70 GHz; bench_zel_kernels, best of batches, in a -march=native build and in the portable one):
+//   12 / 42 / 96 limbs: adx 4.5 / 12.1 / 42 (10, 87 and 713 ns a square) in the -march=native
+//   build; the portable build zeroes the product with rep stos, whose stores the first loads wait
+//   for: 8.1 / 20.1 / 42.5 there. The unrolled columns 6.4 to 6.6 / 14.2 to 17.8 / 33 (portable build)
+//   to 71.5 (-march=native).
 #pragma once
 
 #include <cstdint>
@@ -85,7 +91,7 @@ void SquareFixedCount(const uint32_t* a, uint32_t* t) {
 // the high halves on the overflow flag against the next low half; then one pass doubles t on the carry
 // flag and adds the diagonal squares a_k^2 on the overflow flag. t starts at zero. Only for W >= 2.
 template <uint32_t W>
-void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
+[[gnu::always_inline]] inline void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
   std::memset(t, 0, 16 * W);
   uint64_t lo, hi, previous, zero, t0, t1;
   // clang-format off
@@ -136,7 +142,7 @@ void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
 
 // t[0 .. 2 kCount) <- a[0 .. kCount)^2.
 template <uint32_t kCount>
-void SchoolbookSquareFixed(const uint32_t* a, uint32_t* t) {
+[[gnu::always_inline]] inline void SchoolbookSquareFixed(const uint32_t* a, uint32_t* t) {
 #if defined(QUADREL_KERNEL_ASM)
   if constexpr (kCount % 2 == 0) {
     if (Path() == CpuPath::Adx) return schoolbook::SquareFixedAdx<kCount / 2>(a, t);

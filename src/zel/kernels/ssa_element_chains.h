@@ -12,9 +12,14 @@
 //
 // Dispatch: a flag, read once per outer element by the inner level (ssa/negacyclic_square.cpp), which
 // then runs every butterfly and shift of that element's inner transforms on the one path; the kernels
-// are inlined into the transforms' loops, where a call per butterfly would cost more than its chains.
+// are inlined into the transforms' loops, where a call per butterfly through a pointer (some 1 ns)
+// would cost a third of the chains of a 6-word butterfly (3 ns).
 //
-// Cost per 64-bit word: MEASURE
+// Cost per 64-bit word, in time-stamp cycles (AMD EPYC under KVM, counter at 2.70 GHz; bench_zel_kernels,
+// best of batches, in a -march=native build and in the portable one):
+//   ButterflyChains, W = 6 / 21 / 42: adx 1.1 to 1.4 / 1.1 to 1.25 / 1.05 to 1.1; baseline 1.8 to
+//   2.1 / 1.6 to 1.8 / 1.6 to 1.7; portable 1.85 to 2.2 / 1.6 to 2.1 / 1.7 to 1.8. Chain (one sbb
+//   chain): 0.6 to 0.8, its C++ twin 0.7 to 0.8. ShiftIn: 0.7 to 0.8.
 #pragma once
 
 #include <cstdint>
