@@ -25,15 +25,7 @@ inline std::vector<CpuPath> RunnableCpuPaths() {
 }
 
 inline std::string CpuPathTestName(const ::testing::TestParamInfo<CpuPath>& info) {
-  switch (info.param) {
-    case CpuPath::Portable:
-      return "Portable";
-    case CpuPath::Baseline:
-      return "Baseline";
-    case CpuPath::Adx:
-      return "Adx";
-  }
-  return "Unknown";
+  return CpuPathName(info.param);
 }
 
 // Every kernel follows `path` while this lives.
