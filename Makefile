@@ -2,8 +2,11 @@
 # `make bench` builds and runs the benchmarks.
 JOBS ?= $(shell nproc)
 CMAKE ?= cmake
+# The builds inside say nothing of the folders they enter and leave.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all run run-program build test test-build test-asan test-tsan test-portable bench clean format windows test-windows
+.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package test-portable \
+        bench clean format windows test-windows
 
 all: build
 
@@ -23,32 +26,70 @@ run-program:
 	@$(QUADREL); status=$$?; \
 	case $$status in 0|118|111|112|113|114|115|129|130|143) exit 0;; *) exit $$status;; esac
 
-# Three test builds: the ordinary one (assertions on, guard pages after every page block, every
-# processor path of the kernels), the whole program with its tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the number library's large sizes left out there), and the SSA routine's
-# threaded tests (small sizes) under ThreadSanitizer; then the portable build on an emulated processor
-# without ADX and BMI2.
-test: test-build test-asan test-tsan test-portable
+# `make install` installs the native Release build, tuned for the machine that built it, below
+# PREFIX (DESTDIR as GNU has it: the files go to $(DESTDIR)$(PREFIX), staged for a later copy).
+# For any other x86-64 machine take the package: `make package` builds the portable tree (kernels
+# chosen at run time) and makes build-portable/quadrel_<version>_amd64.deb.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
+
+package:
+	tools/setup.sh package
+	$(CMAKE) -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DQUADREL_NATIVE=OFF
+	$(CMAKE) --build build-portable -j $(JOBS) --target quadrel quadrel-report
+	rm -f build-portable/quadrel_*.deb
+	cd build-portable && cpack -G DEB
+
+# The test steps of `make test`, run in this order; a failing step ends the run. The ordinary build
+# (assertions on, guard pages after every page block, every processor path of the kernels), the
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there), the SSA routine's threaded tests (small sizes) under
+# ThreadSanitizer, the package, and the portable tree on an emulated processor without ADX and BMI2.
+# `make test` ends with one line that adds up the tests of every step that ran, after a failing
+# step too. A new step joins with its name here; it adds its counts to $(TEST_COUNTS) through
+# $(call CTEST_COUNTED,<build folder>) when it runs CTest, else by one line "<step> <passed>
+# <failed>" of its own ($$QUADREL_TEST_COUNTS in its environment; tools/test_counts.sh).
+TEST_STEPS := test-build test-asan test-tsan test-package test-portable
+TEST_COUNTS := $(CURDIR)/build-counts/make-test.txt
+export QUADREL_TEST_COUNTS := $(TEST_COUNTS)
+
+test:
+	@rm -f $(TEST_COUNTS); status=0; \
+	for step in $(TEST_STEPS); do \
+	  $(MAKE) $$step || { status=$$?; tools/test_counts.sh failed $(TEST_COUNTS) $$step; break; }; \
+	done; \
+	tools/test_counts.sh sum $(TEST_COUNTS); exit $$status
+
+# CTest in build folder $(1), with $(2) before it (the environment), its counts added for the step.
+CTEST_COUNTED = rm -f $(1)/ctest-results.xml; \
+	(cd $(1) && $(2) ctest --output-on-failure -j $(JOBS) --output-junit $(CURDIR)/$(1)/ctest-results.xml); \
+	status=$$?; tools/test_counts.sh ctest $(TEST_COUNTS) $@ $(1)/ctest-results.xml; exit $$status
 
 test-build:
 	$(CMAKE) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON
 	$(CMAKE) --build build-test -j $(JOBS)
-	cd build-test && ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-test)
 
 test-asan:
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_SANITIZE=ON
 	$(CMAKE) --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-asan)
 
 test-tsan:
 	$(CMAKE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUADREL_TESTING=ON -DQUADREL_TSAN=ON
 	$(CMAKE) --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+	@$(call CTEST_COUNTED,build-tsan,TSAN_OPTIONS=halt_on_error=1)
 
-# The portable build (build-portable, the program a user gets) on an emulated processor without ADX
-# and BMI2 (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed).
+# The install rules, the manual pages and the package of the portable tree (tools/package/test.sh).
+test-package: package
+	tools/package/test.sh build-portable $@
+
+# The portable tree's kernel tests and program on an emulated processor without ADX and BMI2
+# (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed, a failure
+# under CI).
 test-portable:
-	JOBS=$(JOBS) tools/portable_test.sh
+	JOBS=$(JOBS) tools/portable_test.sh $@
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
@@ -61,7 +102,7 @@ bench:
 windows:
 	tools/setup.sh windows-toolchain
 	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
+	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-cli quadrel-report
 
 test-windows:
 	JOBS=$(JOBS) tools/windows/test.sh
@@ -70,4 +111,5 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps
+	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps \
+	       build-counts

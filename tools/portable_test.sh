@@ -6,10 +6,12 @@
 # 6 there beside the same program on this processor. Only the targets of this step are built.
 #
 # Where qemu-user cannot be installed (no root) the step is skipped with a loud line; under CI
-# (QUADREL_CI=1) that is a failure.
+# (QUADREL_CI=1) that is a failure. Usage: portable_test.sh [<step>]; with a step name its counts go
+# to make test's sum ($QUADREL_TEST_COUNTS, tools/test_counts.sh).
 set -eu
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
+step=${1:-}
 emulator="qemu-x86_64 -cpu Nehalem"
 
 if ! tools/setup.sh emulator; then
@@ -30,5 +32,12 @@ for target in quadrel test_zel_kernels test_zel_karatsuba test_zel_square_classi
   test_ssa_square_quick test_base_services test_shell_emulated; do
   cmake --build build-portable -j "$jobs" --target "$target"
 done
-cd build-portable
-ctest -L emulated --output-on-failure -j "$jobs"
+junit=build-portable/ctest-results-emulated.xml
+rm -f "$junit"
+status=0
+(cd build-portable && ctest -L emulated --output-on-failure -j "$jobs" --output-junit "$(pwd)/ctest-results-emulated.xml") ||
+  status=$?
+if [ -n "$step" ] && [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
+  tools/test_counts.sh ctest "$QUADREL_TEST_COUNTS" "$step" "$junit"
+fi
+exit "$status"

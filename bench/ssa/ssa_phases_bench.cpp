@@ -47,8 +47,8 @@ void Phases(uint32_t bits, const std::vector<uint32_t>& counts, int rounds) {
   SsaGiveBackThreadSpace();
   SsaSetThreads(1);
 
-  std::printf("\nSSA phases at %s bits, ms: median / best of %d rounds (%u threads granted)\n",
-              qbench::Grouped(bits).c_str(), rounds, granted);
+  std::printf("\nSSA phases at %s bits, ms: median / best of %d rounds (%u threads granted; load %s)\n",
+              qbench::Grouped(bits).c_str(), rounds, granted, qbench::LoadAverages().c_str());
   std::printf("%-16s", "phase");
   for (uint32_t t : counts)
     std::printf("  %20s", (std::to_string(t) + (t == 1 ? " thread" : " threads")).c_str());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -51,6 +52,23 @@ inline double TimeGmp(Operand& op) {
   const double t0 = Now();
   mpn_sqr(op.square.data(), op.limbs.data(), static_cast<mp_size_t>(op.limbs.size()));
   return Now() - t0;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes ("" where the system does not say), printed
+// beside the figures: other work on the machine moves them.
+inline std::string LoadAverages() {
+  std::string text;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) {
+      text = line;
+      int fields = 0;
+      for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ' ' && ++fields == 3) text.resize(i);
+    }
+    std::fclose(f);
+  }
+  return text;
 }
 
 // "134,217,728"

@@ -54,11 +54,13 @@ int main(int argc, char** argv) {
     if (t < cores) counts.push_back(t);
   counts.push_back(cores);
   const int rounds = qbench::Rounds();
-  std::printf("SSA on threads beside GMP's mpn_sqr (one thread, no worker awake), %d rounds, %u cores\n",
-              rounds, cores);
+  std::printf(
+      "SSA on threads beside GMP's mpn_sqr (one thread, no worker awake), %d rounds, %u cores, load %s\n",
+      rounds, cores, qbench::LoadAverages().c_str());
   std::printf("%13s %7s %10s %10s %10s %10s %8s %8s %9s\n", "bits", "threads", "ours med", "ours best",
               "GMP med", "GMP best", "ratio md", "ratio bs", "speed-up");
   for (uint32_t bits : qbench::Sizes(argc, argv, {8'388'608, 33'554'432, 134'217'728, 536'870'912}))
     Table(bits, counts, rounds);
+  std::printf("load at the end %s\n", qbench::LoadAverages().c_str());
   return 0;
 }

@@ -16,6 +16,12 @@ extern uint32_t* ReferenceField;  // the first product obtained at this size (ac
 extern uint32_t SsaK;             // the SSA routine's forced k (0: its own choice)
 extern uint32_t SsaSel;           // the SSA routine's inner k (0: automatic)
 
+// What the comparisons of the last action 1-5 found, counted as they are made (0 and 0 for action 5
+// and for sizes where only SSA runs): products compared with the product of an earlier method at
+// their size, and how many of them differed (each logged as a NOT EQUAL line).
+extern uint32_t ProductsCompared;
+extern uint32_t ProductsDiffered;
+
 // Timed runners: square InputField into ProductField once, leave the code in CalcReturnCode and log
 // one cycle line. The classic and SSA runners log nothing after a non-zero code.
 void ClassicRunner();
@@ -35,8 +41,9 @@ void ComparisonAction(uint32_t action, const uint32_t* schedule);  // action 1-4
 void OptimalKAction(const uint32_t* schedule);
 
 // The SSA routine's extra-thread blocks for the sizes of a schedule, taken after the header lines
-// (which, with more than one thread set, the thread count line follows) and given back at the end.
-void BeginSsaThreads(const uint32_t* schedule);
+// (which, with more than one thread set, the thread count line follows) and given back at the end;
+// blockBytes gives the action's work block of a size, which the blocks must leave room for.
+void BeginSsaThreads(const uint32_t* schedule, size_t (*blockBytes)(uint32_t bits));
 void EndSsaThreads();
 
 // The input patterns, and the construction of the current input (InputBits bits in InputField).

@@ -13,7 +13,9 @@
 //
 // The reference is the product of the first method that ran: classic up to 8,000,000 bits,
 // Karatsuba above that up to 40,000,000, Toom-3 above that below 80,000,000. A method's product is
-// copied into the reference and compared only when that method ran at this size.
+// copied into the reference and compared only when that method ran at this size. Every comparison
+// of a product with a reference from an earlier method counts in ProductsCompared, every one that
+// finds them different (a NOT EQUAL line) in ProductsDiffered.
 #include "actions/actions.h"
 #include "actions/run_observer.h"
 #include "actions/schedules.h"
@@ -47,6 +49,16 @@ constexpr ActionHeader Headers[4] = {
     {MsgAction4, MsgTestMidsizeRandom, true, InputPattern::Random},
 };
 
+// Compares the product with the reference of an earlier method, counts it, and logs the method's
+// NOT EQUAL message when they differ. True when they agree.
+bool ProductAgrees(uint8_t notEqualMessage, uint32_t productLimbs) {
+  ++ProductsCompared;
+  if (ZelEqual(ReferenceField, ProductField)) return true;
+  ++ProductsDiffered;
+  LogWriter(notEqualMessage, productLimbs);
+  return false;
+}
+
 // Squares the current input with every method allowed at its size. False when a run failed or was
 // interrupted (its code is in CalcReturnCode); a mismatch is no failure.
 bool SquareAndCompare(uint32_t productLimbs) {
@@ -60,25 +72,24 @@ bool SquareAndCompare(uint32_t productLimbs) {
     KaratsubaRunner();
     AfterTimedRun(MsgKaratsubaCycles);
     if (CalcReturnCode != SquareDone) return false;
-    if (InputBits > ClassicLimitBits) ZelCopy(ReferenceField, ProductField);
-    if (!ZelEqual(ReferenceField, ProductField)) {
-      // Toom-3 and SSA are skipped for this size only.
-      LogWriter(MsgKaratsubaNotEqual, productLimbs);
-      return true;
-    }
+    if (InputBits > ClassicLimitBits)
+      ZelCopy(ReferenceField, ProductField);
+    else if (!ProductAgrees(MsgKaratsubaNotEqual, productLimbs))
+      return true;  // Toom-3 and SSA are skipped for this size only
   }
   if (InputBits < Toom3LimitBits) {
     Toom3Runner();
     AfterTimedRun(MsgToom3Cycles);
     if (CalcReturnCode != SquareDone) return false;
-    if (InputBits > KaratsubaLimitBits) ZelCopy(ReferenceField, ProductField);
-    if (!ZelEqual(ReferenceField, ProductField)) LogWriter(MsgToom3NotEqual, productLimbs);
+    if (InputBits > KaratsubaLimitBits)
+      ZelCopy(ReferenceField, ProductField);
+    else
+      ProductAgrees(MsgToom3NotEqual, productLimbs);
   }
   SsaRunner();
   AfterTimedRun(MsgSsaCycles);
   if (CalcReturnCode != SquareDone) return false;
-  if (InputBits < CompareLimitBits && !ZelEqual(ReferenceField, ProductField))
-    LogWriter(MsgSsaNotEqual, productLimbs);
+  if (InputBits < CompareLimitBits) ProductAgrees(MsgSsaNotEqual, productLimbs);
   return true;
 }
 
@@ -114,6 +125,9 @@ void CompareSchedule(InputPattern pattern, const uint32_t* schedule) {
 
 }  // namespace
 
+uint32_t ProductsCompared = 0;
+uint32_t ProductsDiffered = 0;
+
 uint32_t ComparisonInputLimbs(uint32_t bits) {
   return static_cast<uint32_t>((uint64_t{bits} + 63) / 32);
 }
@@ -126,11 +140,12 @@ size_t ComparisonBlockBytes(uint32_t bits) {
 
 void ComparisonAction(uint32_t action, const uint32_t* schedule) {
   const ActionHeader& header = Headers[action - 1];
+  ProductsCompared = ProductsDiffered = 0;
   LogWriter(MsgSeparator, 0);
   LogWriter(header.actionMessage, 0);
   LogWriter(header.titleMessage, 0);
   if (header.secondSeparator) LogWriter(MsgSeparator, 0);
-  BeginSsaThreads(schedule);
+  BeginSsaThreads(schedule, ComparisonBlockBytes);
   CompareSchedule(header.pattern, schedule);
   EndSsaThreads();
 }

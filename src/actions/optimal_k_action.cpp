@@ -32,12 +32,13 @@ size_t OptimalKBlockBytes(uint32_t bits) {
 }
 
 void OptimalKAction(const uint32_t* schedule) {
+  ProductsCompared = ProductsDiffered = 0;  // nothing is compared here
   LogWriter(MsgSeparator, 0);
   LogWriter(MsgAction5, 0);
   LogWriter(MsgInputRandomPrng, 0);
   LogWriter(MsgTestOptimalK, 0);
   LogWriter(MsgSeparator, 0);
-  BeginSsaThreads(schedule);
+  BeginSsaThreads(schedule, OptimalKBlockBytes);
 
   for (; *schedule != 0; ++schedule) {
     InputBits = *schedule;

@@ -3,6 +3,7 @@
 // groups leave (base/cgroup_memory.h); small ones are kept for reuse.
 #include "base/page_block.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 struct Mapping {
   void* base;
   size_t length;
+  size_t footprint;  // of the block handed out in it: PageBlockFootprint of its request
 };
 
 std::mutex g_mutex;
@@ -34,6 +36,10 @@ constexpr int kKeptMax = 8;
 Mapping g_kept[kKeptMax];
 int g_keptCount = 0;
 size_t g_keptBytes = 0;
+
+// The footprints of the blocks handed out, kept apart from the mutex so that an available source
+// (called with the mutex held) may read it.
+std::atomic<size_t> g_outstandingBytes{0};
 
 PageBlockRefusalHook g_refusal = nullptr;
 PageBlockAvailableSource g_availableSource = nullptr;
@@ -88,6 +94,35 @@ bool Grantable(size_t rounded) {
 }
 
 }  // namespace
+
+size_t PageBlockFootprint(size_t bytes) {
+  const size_t page = PageSize();
+  if (bytes > SIZE_MAX - 2 * page) return SIZE_MAX;
+  const size_t rounded = (bytes + page - 1) / page * page;
+#if defined(QUADREL_GUARD_PAGES)
+  return rounded + page;
+#else
+  return rounded;
+#endif
+}
+
+bool PageBlockWouldGrant(size_t bytes) {
+  const size_t page = PageSize();
+  if (bytes > SIZE_MAX - 2 * page) return false;
+  const size_t rounded = (bytes + page - 1) / page * page;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cachedFigure = PageBlockAvailableBytes();
+    g_cachedAt = PageMemorySeconds();
+    g_grantedSinceReading = 0;
+    if (!Fits(rounded, g_cachedFigure)) return false;
+  }
+#if defined(QUADREL_GUARD_PAGES)
+  return PageMemoryCanReserve(rounded + page);
+#else
+  return rounded == 0 || PageMemoryCanReserve(rounded);
+#endif
+}
 
 void SetPageBlockAvailableSource(PageBlockAvailableSource source) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -144,7 +179,8 @@ void* Alloc(size_t bytes, bool onTouch) {
 #if defined(QUADREL_GUARD_PAGES)
       block += m.length - page - wordBytes;  // the block ends where the kept guard page begins
 #endif
-      Mappings()[block] = m;
+      Mappings()[block] = Mapping{m.base, m.length, length};
+      g_outstandingBytes += length;
       g_grantedSinceReading += rounded;
       std::memset(block, 0, wordBytes);
       return block;
@@ -164,7 +200,8 @@ void* Alloc(size_t bytes, bool onTouch) {
   block += rounded - wordBytes;
 #endif
   std::lock_guard<std::mutex> lock(g_mutex);
-  Mappings()[block] = Mapping{base, length};
+  Mappings()[block] = Mapping{base, length, length};
+  g_outstandingBytes += length;
   g_grantedSinceReading += rounded;
   return block;
 }
@@ -188,6 +225,7 @@ void PageBlockFree(void* block) {
     if (it == Mappings().end()) return;  // not one of ours: ignore rather than corrupt
     m = it->second;
     Mappings().erase(it);
+    g_outstandingBytes -= m.footprint;
     if (m.length <= kKeptMaxLength && g_keptCount < kKeptMax && g_keptBytes + m.length <= kKeptMaxBytes) {
       g_kept[g_keptCount++] = m;
       g_keptBytes += m.length;
@@ -200,4 +238,8 @@ void PageBlockFree(void* block) {
 size_t PageBlocksOutstanding() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return Mappings().size();
+}
+
+size_t PageBlockBytesOutstanding() {
+  return g_outstandingBytes.load(std::memory_order_relaxed);
 }

@@ -24,6 +24,14 @@ void* PageBlockAllocOnTouch(size_t bytes);
 // Gives a block back whole. nullptr is ignored.
 void PageBlockFree(void* block);
 
+// The memory a block of `bytes` takes: whole pages (and its guard page in test builds).
+size_t PageBlockFootprint(size_t bytes);
+
+// Whether a request of `bytes` would be granted now, weighed on figures read afresh and against the
+// address space left, without taking anything (the refusal hook below is not asked: this is no
+// request). For storage that must stay within reach while other blocks are taken beside it.
+bool PageBlockWouldGrant(size_t bytes);
+
 // Bytes of memory a request may take now: what the machine still has available, or less when the
 // process's memory control groups (its own and those above it) leave it less room.
 size_t PageBlockAvailableBytes();
@@ -39,9 +47,12 @@ void SetPageBlockRefusalHook(PageBlockRefusalHook hook);
 
 // Test seam: while installed, the figure that requests are weighed against comes from this source
 // instead of the machine, read when and as the machine's would be. nullptr restores the machine's
-// figure; either way the next request reads the figure afresh.
+// figure; either way the next request reads the figure afresh. The source is called while page
+// blocks are locked: of them it may ask PageBlockBytesOutstanding alone.
 using PageBlockAvailableSource = size_t (*)();
 void SetPageBlockAvailableSource(PageBlockAvailableSource source);
 
 // Blocks handed out and not yet given back (tests check that every path releases its block).
 size_t PageBlocksOutstanding();
+// The pages of the blocks handed out and not yet given back: the sum of their footprints.
+size_t PageBlockBytesOutstanding();

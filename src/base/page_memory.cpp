@@ -84,6 +84,13 @@ bool PageMemoryProtectNone(void* base, size_t length) {
   return mprotect(base, length, PROT_NONE) == 0;
 }
 
+bool PageMemoryCanReserve(size_t length) {
+  void* base = mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return false;
+  munmap(base, length);
+  return true;
+}
+
 size_t PageMemoryPageSize() {
   static const size_t size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return size;

@@ -18,6 +18,9 @@ void PageMemoryUnmap(void* base, size_t length);
 // Makes `length` bytes at `base` inaccessible; false when the system refuses.
 bool PageMemoryProtectNone(void* base, size_t length);
 size_t PageMemoryPageSize();
+// Whether `length` bytes of address space can be had now (a limit on it, such as ulimit -v, is
+// what refuses them): reserved inaccessible, uncommitted, and given back at once.
+bool PageMemoryCanReserve(size_t length);
 // Bytes the machine has available now (SIZE_MAX when it cannot tell).
 size_t PageMemorySystemAvailable();
 // Whole seconds of a clock that never goes back (a cheap reading, seconds are all it must tell).

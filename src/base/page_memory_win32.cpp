@@ -24,6 +24,13 @@ bool PageMemoryProtectNone(void* base, size_t length) {
   return VirtualProtect(base, length, PAGE_NOACCESS, &previous) != 0;
 }
 
+bool PageMemoryCanReserve(size_t length) {
+  void* base = VirtualAlloc(nullptr, length, MEM_RESERVE, PAGE_NOACCESS);
+  if (!base) return false;
+  VirtualFree(base, 0, MEM_RELEASE);
+  return true;
+}
+
 size_t PageMemoryPageSize() {
   static const size_t size = [] {
     SYSTEM_INFO info;

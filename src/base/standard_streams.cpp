@@ -25,6 +25,9 @@ bool OpenClosedStandardStreams() {
   return true;
 }
 
+void ReturnBorrowedConsole() {}
+
 void TurnWriteSignalsIntoErrors() {
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }

@@ -315,8 +315,14 @@ constexpr MessageSource kMessages[3 * MessageCount] = {
 // The extension block: English, Dutch, German.
 constexpr MessageSource kExtensionMessages[3 * ExtensionMessageCount] = {
     /* 96 */ {0x00, "SSA runs on # threads"},
+    /* 97 */ {0x00, "not shown: insufficient storage"},
+    /* 98 */ {0x00, "SSA on threads from # bits"},
     /* 96 */ {0x00, "SSA draait op # threads"},
+    /* 97 */ {0x00, "niet getoond: onvoldoende geheugen"},
+    /* 98 */ {0x00, "SSA op threads vanaf # bits"},
     /* 96 */ {0x00, "SSA l\xE4uft auf # Threads"},
+    /* 97 */ {0x00, "nicht gezeigt: zu wenig Speicher"},
+    /* 98 */ {0x00, "SSA auf Threads ab # Bits"},
 };
 // clang-format on
 

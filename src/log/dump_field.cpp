@@ -154,6 +154,10 @@ void DumpField(const char* label, uint32_t* field) {
   const uint32_t textBytes = DumpTextBytes(n);
   auto* text = static_cast<uint32_t*>(PageBlockAlloc(textBytes));
   auto* copy = static_cast<uint32_t*>(PageBlockAlloc((size_t{n} + 1) * sizeof(uint32_t)));
+  uint8_t* record = CatalogueRecord(LanguageEnglish, 1);
+  std::memset(record + 1, ' ', TextChars);
+  for (int p = 0; p < TextChars && label[p] != '\0' && label[p] != '%'; ++p)
+    record[1 + p] = static_cast<uint8_t>(label[p]);
   if (text && copy) {
     // The digit-group table of the separator current now: entry v is the separator and the three
     // digits of v.
@@ -173,14 +177,11 @@ void DumpField(const char* label, uint32_t* field) {
     Convert(copy + 1, n, out);
     PageBlockFree(copy);
     copy = nullptr;
-
-    uint8_t* record = CatalogueRecord(LanguageEnglish, 1);
-    std::memset(record + 1, ' ', TextChars);
-    for (int p = 0; p < TextChars && label[p] != '\0' && label[p] != '%'; ++p)
-      record[1 + p] = static_cast<uint8_t>(label[p]);
     LogWriterDump(MsgDump, text);
+  } else {
+    // Without either block the number cannot be converted: its label line says so.
+    LogWriterDumpNote(MsgDump, MsgDumpNotShown);
   }
-  // Without either block there is no dump; nothing else changes.
   PageBlockFree(copy);
   PageBlockFree(text);
   RepaintLogTail();

@@ -34,9 +34,10 @@ constexpr int TextChars = 38;
 // blocks; nullptr for any other number.
 uint8_t* CatalogueRecord(uint32_t language, uint32_t message);
 
-// Extension messages: a text in which '#' stands for a count, written by LogWriterCount.
+// Extension messages (their names in messages.h): a text in which '#' stands for a count, written
+// by LogWriterCount, or the note of a dump that cannot be shown (LogWriterDumpNote).
 constexpr int ExtensionMessageFirst = 96;
-constexpr int ExtensionMessageCount = 1;
+constexpr int ExtensionMessageCount = 3;
 
 // Writer ---------------------------------------------------------------------------------------------
 
@@ -47,7 +48,7 @@ constexpr int LogLineBytes = 82;  // 80 characters, CR, LF
 void LogWriter(uint8_t message, uint32_t value, uint32_t valueHigh = 0);
 
 // Writes one line of an extension message: the time, then the text with its '#' replaced by the
-// value in decimal. Dropped when the writer is busy or the number is no extension message.
+// value in decimal, grouped in threes with the current separator. Dropped when the writer is busy or the number is no extension message.
 void LogWriterCount(uint8_t message, uint32_t value);
 
 // Writes a dump message (flag 0x20, message 1) with its DumpText: a 32-bit count c followed by c
@@ -55,10 +56,16 @@ void LogWriterCount(uint8_t message, uint32_t value);
 // argument of its own since it does not fit the 32-bit value. Lines as LogWriter; dropped when busy.
 void LogWriterDump(uint8_t message, const uint32_t* dumpText);
 
+// Writes the label line of a dump message (message 1, its label in the English record) without its
+// number: the text of noteMessage, an extension message in the current language, stands where the
+// number would, laid out as a number of that length would be. Dropped when busy.
+void LogWriterDumpNote(uint8_t message, uint8_t noteMessage);
+
 // The 13-character grouped decimal field of an unsigned 32-bit number, with the current separator.
 void GroupedNumberField(uint32_t value, char out[13]);
 
-// Field dump: logs a ZelField in decimal under a label (the text before its first '%').
+// Field dump: logs a ZelField in decimal under a label (the text before its first '%'). When the
+// storage for the conversion is refused, the label line says so in place of the number.
 void DumpField(const char* label, uint32_t* field);
 
 // Bytes of the DumpText for a field of `limbs` limbs (cut to 3,355,000): its count word and text.

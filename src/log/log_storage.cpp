@@ -14,6 +14,9 @@
 // creation), "Write to disk fails" goes to the memory log, and the failure is kept for the note the
 // program gives at its end.
 //
+// At the end "Logging disabled" is the disk log's last line; after a disk log that failed on the way
+// it still ends the memory log and the echo. Without any disk log it is not written.
+//
 // When the 1 MiB block cannot be obtained, lines go to the disk log alone (if it is open) and are
 // otherwise dropped; the next StartLogging ("Log on disk") tries to obtain the block again.
 #include <signal.h>
@@ -209,6 +212,9 @@ void EndLogging() {
     const int file = g_disk;
     g_disk = -1;
     DiskFileClose(file);
+  } else if (g_failed) {
+    // The disk log failed on the way: the memory log and the echo end as after any end.
+    LogWriter(MsgLoggingDisabled, 0);
   }
   if (g_area) {
     PageBlockFree(g_area);

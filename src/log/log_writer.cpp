@@ -102,10 +102,29 @@ void PutValue(uint8_t* line, uint8_t flag, uint32_t value) {
   if (negative) line[SignColumn] = '-';
 }
 
-// The multi-line layout of a dump. The digits are the characters after the last space of the
-// text; with d of them and r = d mod 72, the first r stand at the end of the label line when they
-// fit beside the label (r <= 64 - k for a label of k characters), else on a line of their own;
-// the rest follow 72 to a line in columns 4-75. Lines after the label line carry no time.
+// The multi-line layout of a dump's d characters after its label: with r = d mod 72, the first r
+// stand at the end of the label line when they fit beside the label (r <= 64 - k for a label of k
+// characters), else on a line of their own; the rest follow 72 to a line in columns 4-75. Lines
+// after the label line carry no time.
+void StoreLabelledLines(uint8_t* line, const uint8_t* chars, uint32_t d) {
+  const uint32_t r = d % DumpLineChars;
+  int k = TextChars;
+  while (k > 0 && line[TextColumn + k - 1] == ' ') --k;
+
+  if (r > static_cast<uint32_t>(64 - k)) {
+    StoreLogLine(line);
+    BlankLine(line);
+  }
+  if (r > 0) std::memcpy(line + LastColumn + 1 - r, chars, r);
+  StoreLogLine(line);
+  for (uint32_t p = r; p < d; p += DumpLineChars) {
+    BlankLine(line);
+    std::memcpy(line + DumpColumn, chars + p, DumpLineChars);
+    StoreLogLine(line);
+  }
+}
+
+// A dump's digits are the characters after the last space of its text.
 void StoreDump(uint8_t* line, const uint32_t* dumpText) {
   uint32_t count = 0;
   const uint8_t* text = nullptr;
@@ -115,22 +134,7 @@ void StoreDump(uint8_t* line, const uint32_t* dumpText) {
   }
   uint32_t start = count;
   while (start > 0 && text[start - 1] != ' ') --start;
-  const uint32_t d = count - start;
-  const uint32_t r = d % DumpLineChars;
-  int k = TextChars;
-  while (k > 0 && line[TextColumn + k - 1] == ' ') --k;
-
-  if (r > static_cast<uint32_t>(64 - k)) {
-    StoreLogLine(line);
-    BlankLine(line);
-  }
-  if (r > 0) std::memcpy(line + LastColumn + 1 - r, text + start, r);
-  StoreLogLine(line);
-  for (uint32_t p = start + r; p < count; p += DumpLineChars) {
-    BlankLine(line);
-    std::memcpy(line + DumpColumn, text + p, DumpLineChars);
-    StoreLogLine(line);
-  }
+  StoreLabelledLines(line, text + start, count - start);
 }
 
 void WriteLine(uint8_t message, uint32_t value, uint32_t valueHigh, const uint32_t* dumpText) {
@@ -185,12 +189,14 @@ void LogWriterCount(uint8_t message, uint32_t value) {
   g_busy = true;
   uint8_t line[LogLineBytes];
   BlankLine(line);
-  char digits[10];
+  char digits[13];  // least significant first, grouped in threes as the value columns are
   int count = 0;
-  do digits[count++] = static_cast<char>('0' + value % 10);
-  while ((value /= 10) != 0);
-  // The text after the count moves right by the digits beyond the first; it still ends before the
-  // value columns.
+  do {
+    if (count % 4 == 3) digits[count++] = GroupSeparator;
+    digits[count++] = static_cast<char>('0' + value % 10);
+  } while ((value /= 10) != 0);
+  // The text after the count moves right by the characters beyond the first; such a line has no
+  // value of its own, so even 38 characters and a ten-digit count end well before column 80.
   int column = TextColumn;
   for (int p = 0; p < TextChars; ++p) {
     if (record[1 + p] == '#') {
@@ -206,6 +212,22 @@ void LogWriterCount(uint8_t message, uint32_t value) {
 
 void LogWriterDump(uint8_t message, const uint32_t* dumpText) {
   WriteLine(message, 0, 0, dumpText);
+}
+
+void LogWriterDumpNote(uint8_t message, uint8_t noteMessage) {
+  const uint8_t* note = CatalogueRecord(CurrentLanguage, noteMessage);
+  if (g_busy || message >= MessageCount || noteMessage < MessageCount || !note) return;
+  g_busy = true;
+  uint8_t line[LogLineBytes];
+  BlankLine(line);
+  const uint8_t* record = CatalogueRecord(LanguageEnglish, message);
+  std::memcpy(line + TextColumn, record + 1, TextChars);
+  PutTimeAndDate(line, 0);
+  uint32_t chars = TextChars;
+  while (chars > 0 && note[chars] == ' ') --chars;
+  StoreLabelledLines(line, note + 1, chars);
+  g_busy = false;
+  LogStorageFailure();
 }
 
 void ResetWriterState() {

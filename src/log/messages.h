@@ -70,5 +70,7 @@ constexpr uint8_t MsgRootOfUnity = 70;       // "root of unity in exponent for 2
 constexpr uint8_t MsgStartContentBits = 71;  // "Start-content (# bits) per element ="
 
 // Extension messages, after the three language blocks: a '#' in the text stands for a count
-// (LogWriterCount).
-constexpr uint8_t MsgSsaThreads = 96;  // "SSA runs on # threads"
+// (LogWriterCount); 97 stands in a dump's place (LogWriterDumpNote).
+constexpr uint8_t MsgSsaThreads = 96;      // "SSA runs on # threads"
+constexpr uint8_t MsgDumpNotShown = 97;    // "not shown: insufficient storage"
+constexpr uint8_t MsgSsaThreadsFrom = 98;  // "SSA on threads from # bits": the smallest size they work on

@@ -1,13 +1,13 @@
 // Starting and stopping the window system, and the one wait that the queue calls when it has
 // nothing to give: the terminal blocks in poll() on standard input and a signal pipe, the headless
 // back-end reads the next script lines.
-#include "platform/backend.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/ws_internal.h"
+
+namespace ws_own {
 
 uint32_t WsNewHandle() {
   static uint32_t last = 0x100;
@@ -35,10 +35,9 @@ bool PlatformStart(const PlatformOptions* options) {
   if (gWs.started) return false;
   PlatformOptions o = options ? *options : PlatformOptions{};
   WsBackEndKind kind = WsBackEndKind::kHeadless;
-#if !defined(_WIN32)  // Windows has no terminal back-end
+  // (The Windows build has no terminal back-end: its start fails below, and it runs headless.)
   if (o.backEnd == PlatformBackEnd::kTerminal || (o.backEnd == PlatformBackEnd::kAuto && isatty(0)))
     kind = WsBackEndKind::kTerminal;
-#endif
   gWs.output = o.output;
   gWs.errors = o.errors;
   gWs.script = o.script;
@@ -74,3 +73,5 @@ void PlatformShutdown() {
 bool PlatformIsHeadless() {
   return gWs.backEnd != WsBackEndKind::kTerminal;
 }
+
+}  // namespace ws_own

@@ -1,6 +1,8 @@
 // Starting, stopping and steering the window system's back-ends: the terminal (ncursesw) when
-// standard input is a terminal, else the headless one that reads a script of input events. Start-up
-// and the program's cancellation poll use this; windows, menus and painting are in platform.h.
+// standard input is a terminal, else the headless one that reads a script of input events; in the
+// Windows build the system's own windows (Win32) when the program is started on a desktop (standard
+// input neither a pipe nor a file). Start-up and the program's cancellation poll use this; windows,
+// menus and painting are in platform.h.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +39,15 @@ int PlatformEndSignal();
 // the signal handler, so it may only do what is safe there (write(2) of bytes prepared earlier).
 using PlatformLastWords = void (*)();
 void PlatformSetLastWords(PlatformLastWords lastWords);
-#if defined(_WIN32)
 // Windows has no such signals: the console's Ctrl+C, Ctrl+Break and close events take their place
-// in both back-ends (the first closes the main window, the run ends with the status of a normal
-// end, and PlatformEndSignal stays 0). This is what a second event does, from the handler's own
-// thread: the main thread stopped, the last words, exit status STATUS_CONTROL_C_EXIT. It does not
-// return.
-[[noreturn]] void PlatformEndAtOnce();
-#endif
+// in every back-end (the first closes the main window, the run ends with the status of a normal
+// end, and PlatformEndSignal stays 0); a second one ends the process at once after the last words,
+// with exit status STATUS_CONTROL_C_EXIT.
 // The program's cancellation poll calls this first each time it runs, before it looks at the queue.
 // It only counts down; a script event due at this poll is posted now, so the same poll's look sees it.
 void PlatformNotePoll();
+// A timed run is about to begin (the run notice, before the run's first cycle-counter reading).
+// The Win32 back-end looks at the system's queue now, for inside a run it looks only after about a
+// millisecond of it (one look there costs more than a short square); our own window system's looks
+// are cheap at every poll and do nothing here.
+void PlatformNoteRun();

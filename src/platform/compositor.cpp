@@ -14,6 +14,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 struct Grid {
@@ -267,3 +269,5 @@ std::string WsComposeScreen() {
   }
   return out;
 }
+
+}  // namespace ws_own

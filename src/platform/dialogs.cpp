@@ -8,6 +8,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 int64_t DialogWindowProc(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
@@ -134,3 +136,5 @@ bool WsEndDialog(WsWindow dialog, int64_t result) {
   WsMarkDirty();
   return true;
 }
+
+}  // namespace ws_own

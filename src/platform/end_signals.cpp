@@ -9,6 +9,8 @@
 //
 // SIGPIPE is ignored while the window system runs: a reader that went away is a write error for the
 // writer to handle (the headless echo then stops), not the end of the program.
+#include "platform/end_signals.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,7 +18,6 @@
 #include <cerrno>
 
 #include "platform/backend.h"
-#include "platform/ws_internal.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ bool gInstalled = false;
 
 int gWakePipe[2] = {-1, -1};
 volatile sig_atomic_t gSignal = 0;  // the first end signal, 0 while none came
-bool gTaken = false;                // the first signal has been turned into closing the main window
 PlatformLastWords gLastWords = nullptr;
 
 void OnEndSignal(int signal) {
   const int saved = errno;
   if (gSignal == 0) {
     gSignal = signal;
+    gWsEndSignalWaiting.store(true);
     if (gWakePipe[1] >= 0) {
       [[maybe_unused]] const ssize_t ignored = write(gWakePipe[1], "s", 1);
     }
@@ -48,10 +49,12 @@ void OnEndSignal(int signal) {
 
 }  // namespace
 
+std::atomic<bool> gWsEndSignalWaiting{false};
+
 void WsInstallEndSignals() {
   if (gInstalled) return;
   gSignal = 0;
-  gTaken = false;
+  gWsEndSignalWaiting.store(false);
   if (pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) gWakePipe[0] = gWakePipe[1] = -1;
   struct sigaction sa {};
   sa.sa_handler = OnEndSignal;
@@ -79,22 +82,12 @@ int WsEndSignalWakeFd() {
   return gWakePipe[0];
 }
 
-bool WsEndSignalWaiting() {
-  return gSignal != 0 && !gTaken;
-}
-
-void WsTakeEndSignal() {
-  if (gSignal == 0 || gTaken) return;
-  gTaken = true;
+bool WsTakeEndSignal() {
+  if (!gWsEndSignalWaiting.exchange(false)) return false;
   char drained[16];
   while (gWakePipe[0] >= 0 && read(gWakePipe[0], drained, sizeof drained) > 0) {
   }
-  // As the user closing the main window; with no main window left, the program is to end.
-  WsCloseMenu();
-  if (WsWindow main = WsMainWindow())
-    WsPostMessage(main, kWsClose, 0, 0);
-  else
-    WsPostQuitMessage(0);
+  return true;
 }
 
 int PlatformEndSignal() {

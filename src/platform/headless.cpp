@@ -2,14 +2,13 @@
 // the program waits for a message, so that a script runs the same way every time. The words are
 // listed with PlatformScriptLine in platform/script.h and in the README.
 //
-// Events for the k-th cancellation poll wait in a list. The program's poll counts down one shared
-// number (gPlatformPollCountdown) that reaches 0 exactly at the poll where the nearest event is due;
-// only then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement.
-#ifndef _WIN32
-#include <poll.h>
-#include <unistd.h>
-#endif
-
+// Events for the k-th cancellation poll wait in a heap ordered by the poll they are due at (and, at
+// one poll, by their lines), so that a line queues its event and a poll takes the due ones in time
+// that grows with the log of their number. The program's poll counts down one shared number
+// (gPlatformPollCountdown) that reaches 0 exactly at the poll where the nearest event is due; only
+// then does PlatformPollDue run, so a poll with nothing due costs a call and one decrement. Events
+// due at one poll are delivered one after another, and an end signal stops them (the rest stay
+// queued). At most 1,000,000 events wait, in at most 128 MiB; a line beyond gets its note.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,6 +19,8 @@
 #include "platform/backend.h"
 #include "platform/script.h"
 #include "platform/ws_internal.h"
+
+namespace ws_own {
 
 static int64_t gPlatformPollCountdown = INT64_MAX / 4;
 
@@ -37,20 +38,35 @@ struct Event {
   int32_t width = 0, height = 0;
   uint64_t position = 0;  // menu
 };
+// An event as its line gave it (the words after the count), parsed again when it is due: a short
+// text costs less than the parsed form and is checked when its line is read.
 struct Pending {
   int64_t due;
-  Event event;
   int64_t line;
+  uint64_t order;  // lines in the order they came
+  std::string text;
 };
+// The heap's order: the earliest due first, at one poll the earliest line.
+bool Later(const Pending& a, const Pending& b) {
+  return a.due != b.due ? a.due > b.due : a.order > b.order;
+}
+constexpr size_t kPendingLimit = 1000000;
+constexpr size_t kPendingBytesLimit = size_t{128} << 20;
+size_t gPendingLimit = kPendingLimit, gPendingBytesLimit = kPendingBytesLimit;
+size_t PendingBytes(const Pending& p) {
+  return sizeof(Pending) + (p.text.capacity() > 15 ? p.text.capacity() : 0);
+}
 
-std::vector<Pending> gPending;
+std::vector<Pending> gPending;  // a heap under Later
+size_t gPendingBytes = 0;
+uint64_t gPendingOrder = 0;
 int64_t gPollBase = 0, gPollSetTo = kFar;
 int64_t gLineNumber = 0;
 
 // The script is read in bounded memory: a line holds at most kLineCap bytes before its line end; a
-// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our own,
-// filled with read(2) once poll() says the script or the end-signal pipe is ready, so that a signal
-// wakes the wait; a script without a descriptor (a memory stream) is read with fread.
+// longer one is skipped, its note given as soon as it passes the cap. Lines come from a buffer of our
+// own, filled by length (WsReadScript: every byte counts, a NUL byte too), so that an end signal
+// wakes the wait.
 constexpr size_t kLineCap = 4096;
 char gBuffer[8192];
 size_t gBufferStart = 0, gBufferEnd = 0;
@@ -275,8 +291,7 @@ int64_t PollsDone() {
 
 void Rearm() {
   int64_t done = PollsDone();
-  int64_t next = kFar;
-  for (auto& p : gPending) next = std::min(next, p.due - done);
+  const int64_t next = gPending.empty() ? kFar : gPending.front().due - done;
   gPollBase = done;
   gPollSetTo = std::max<int64_t>(1, next);
   gPlatformPollCountdown = gPollSetTo;
@@ -296,7 +311,14 @@ bool ProcessLine(const std::string& raw, int64_t line) {
     if (k > kMaxPollCount) return Note(line, "poll count " + w[1] + " is too large"), false;
     if (Lower(w[2]) == "poll") return Note(line, "poll cannot hold another poll"), false;
     if (!Parse(w, 2, &e, &why)) return Note(line, why), false;
-    gPending.push_back({PollsDone() + static_cast<int64_t>(k), e, line});
+    std::string event = w[2];
+    for (size_t i = 3; i < w.size(); ++i) event += ' ' + w[i];
+    Pending p{PollsDone() + static_cast<int64_t>(k), line, gPendingOrder++, std::move(event)};
+    if (gPending.size() >= gPendingLimit || gPendingBytes + PendingBytes(p) > gPendingBytesLimit)
+      return Note(line, "too many events wait for polls (1,000,000 at most, in 128 MiB); not kept"), false;
+    gPendingBytes += PendingBytes(p);
+    gPending.push_back(std::move(p));
+    std::push_heap(gPending.begin(), gPending.end(), Later);
     Rearm();
     return true;
   }
@@ -332,18 +354,24 @@ bool EndOfInput() {
 }  // namespace
 
 static void PlatformPollDue() {
-  int64_t done = PollsDone();
-  std::vector<Pending> due;
-  for (auto it = gPending.begin(); it != gPending.end();) {
-    if (it->due <= done) {
-      due.push_back(*it);
-      it = gPending.erase(it);
-    } else {
-      ++it;
+  const int64_t done = PollsDone();
+  // One at a time from the heap's top: an event may queue no other (a poll holds no poll), and an
+  // end signal between two leaves the rest for the program's end.
+  while (!gPending.empty() && gPending.front().due <= done && !WsEndSignalWaiting()) {
+    std::pop_heap(gPending.begin(), gPending.end(), Later);
+    Pending p = std::move(gPending.back());
+    gPending.pop_back();
+    gPendingBytes -= PendingBytes(p);
+    if (gPending.empty()) {
+      gPending.shrink_to_fit();
+      gPendingBytes = 0;
     }
+    Rearm();
+    Event e;
+    std::string why;
+    if (Parse(Words(p.text), 0, &e, &why)) Execute(e, p.line);
   }
   Rearm();
-  for (auto& p : due) Execute(p.event, p.line);
 }
 
 void PlatformNotePoll() {
@@ -357,6 +385,9 @@ bool PlatformScriptLine(const char* line, int64_t lineNumber) {
 
 void WsHeadlessReset() {
   gPending.clear();
+  gPending.shrink_to_fit();
+  gPendingBytes = 0;
+  gPendingOrder = 0;
   gPollBase = 0;
   gPollSetTo = kFar;
   gPlatformPollCountdown = kFar;
@@ -409,44 +440,15 @@ Read NextLine(FILE* script, std::string* line, bool* tooLong) {
       return Read::kLine;
     }
     gBufferStart = gBufferEnd = 0;
-#ifdef _WIN32
-    // No self-pipe here: a console event cancels the read that blocks (end_signals_win32.cpp). A
-    // piece ends at a line end, so a line is taken as soon as it has come.
-    WsScriptReadBegins();
-    if (WsEndSignalWaiting()) {
-      WsScriptReadEnds();
-      return Read::kSignal;
+    switch (WsReadScript(script, gBuffer, sizeof gBuffer, &gBufferEnd)) {
+      case WsScriptRead::kData:
+        break;
+      case WsScriptRead::kEnd:
+        gScriptEnded = true;
+        break;
+      case WsScriptRead::kSignal:
+        return Read::kSignal;
     }
-    const bool got = std::fgets(gBuffer, sizeof gBuffer, script) != nullptr;
-    WsScriptReadEnds();
-    if (got) {
-      gBufferEnd = std::strlen(gBuffer);
-    } else if (WsEndSignalWaiting()) {
-      std::clearerr(script);  // the cancelled read, not the script's end
-      return Read::kSignal;
-    } else {
-      gScriptEnded = true;
-    }
-    continue;
-#else
-    const int fd = fileno(script);
-    if (fd < 0) {
-      gBufferEnd = std::fread(gBuffer, 1, sizeof gBuffer, script);
-      if (gBufferEnd == 0) gScriptEnded = true;
-      continue;
-    }
-    if (WsEndSignalWaiting()) return Read::kSignal;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {WsEndSignalWakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno == EINTR) continue;
-    if (WsEndSignalWaiting()) return Read::kSignal;
-    const ssize_t got = read(fd, gBuffer, sizeof gBuffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) {
-      gScriptEnded = true;
-    } else {
-      gBufferEnd = static_cast<size_t>(got);
-    }
-#endif
   }
 }
 
@@ -468,4 +470,16 @@ bool WsHeadlessWait() {
     if (!tooLong) ProcessLine(text, gLineNumber);  // a line too long has had its note
     if (SomethingWaits()) return true;
   }
+}
+
+}  // namespace ws_own
+
+// The test seams of platform/script.h, for our own window system's headless back-end.
+void PlatformSetPendingLimitsForTesting(size_t events, size_t bytes) {
+  ws_own::gPendingLimit = events ? events : ws_own::kPendingLimit;
+  ws_own::gPendingBytesLimit = bytes ? bytes : ws_own::kPendingBytesLimit;
+}
+
+void PlatformSetScriptLineCountForTesting(int64_t lines) {
+  ws_own::gLineNumber = lines;
 }

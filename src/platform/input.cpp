@@ -19,6 +19,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 enum class Drag { kNone, kThumb, kFrame };
@@ -282,3 +284,5 @@ void WsInputMouse(WsMouse kind, int col, int row) {
     gDrag = {Drag::kFrame, h, 0};
   }
 }
+
+}  // namespace ws_own

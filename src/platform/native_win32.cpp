@@ -1,5 +1,7 @@
 // The Win32 back-end of the window API: the program's windows, menus, dialogs, painting and scroll
-// bars are the system's own, reached through USER32 and GDI32.
+// bars are the system's own, reached through USER32 and GDI32. Its operations are those of the list
+// (platform/ws_api.h) in namespace ws_win32; the dispatch reaches them through their table
+// (kWin32Api), which ws_native::Start gives it. The console's events are end_signals_win32.cpp's.
 //
 // Handles: a WsWindow is the HWND, a WsMenu the HMENU, a WsDc the HDC, each as its 32 bits (user
 // and GDI handles are 32-bit values on 64-bit Windows too; they are sign-extended back).
@@ -9,9 +11,9 @@
 // WM_VSCROLL -> kWsVScroll, ...) and calls the class's WsWindowProc; all others go straight to
 // DefWindowProcA. WsDefaultProc inside such a call hands the message being processed, in its Win32
 // form, to DefWindowProcA. The queue is the thread's own: WsGetMessage is GetMessageA, WsPeekMessage
-// PeekMessageA without removal (cheap enough for the classic square's poll on every row), and the
-// message last taken is kept whole, so that WsTranslateMessage and WsDispatchMessage give the system
-// exactly what it delivered. Our message kWsUser + n is WM_APP + n.
+// PeekMessageA without removal when a look is due (at a run's notice, else once a millisecond: see
+// gLookDue), and the message last taken is kept whole, so that WsTranslateMessage and
+// WsDispatchMessage give the system exactly what it delivered. Our message kWsUser + n is WM_APP + n.
 //
 // Menus are built from the registered menu resources with CreateMenu/AppendMenuA; dialogs are
 // in-memory templates (DLGTEMPLATE, 8-point "MS Sans Serif", the resource's dialog units) shown with
@@ -27,26 +29,34 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ws_api_win32.h"
+#include "platform/back_ends.h"
+#include "platform/end_signals.h"
+#include "platform/menu_letters.h"
+
+namespace ws_win32 {
+
+#define WS_OPERATION(result, name, parameters, arguments) result Ws##name parameters;
+#include "platform/ws_api.h"
+#undef WS_OPERATION
 
 namespace {
 
-HWND H(WsWindow window) {
+HWND HwndOf(WsWindow window) {
   return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(window)));
 }
-WsWindow W(HWND window) {
+WsWindow WindowOf(HWND window) {
   return static_cast<WsWindow>(reinterpret_cast<uintptr_t>(window));
 }
-HMENU HM(WsMenu menu) {
+HMENU HmenuOf(WsMenu menu) {
   return reinterpret_cast<HMENU>(static_cast<intptr_t>(static_cast<int32_t>(menu)));
 }
-WsMenu WM(HMENU menu) {
+WsMenu MenuOf(HMENU menu) {
   return static_cast<WsMenu>(reinterpret_cast<uintptr_t>(menu));
 }
-HDC HD(WsDc dc) {
+HDC HdcOf(WsDc dc) {
   return reinterpret_cast<HDC>(static_cast<intptr_t>(static_cast<int32_t>(dc)));
 }
-WsDc WD(HDC dc) {
+WsDc DcOf(HDC dc) {
   return static_cast<WsDc>(reinterpret_cast<uintptr_t>(dc));
 }
 
@@ -77,6 +87,7 @@ struct NativeState {
   bool mainChosen = false;
   HWND statusBar = nullptr;  // the main window's status bar, made with its first text
   std::string statusText;
+  bool statusPending = false;  // statusText is not on the status bar yet
   std::vector<Handling> handling;
   MSG last{};  // the message last taken, whole
   WsMessage lastOurs{};
@@ -85,7 +96,40 @@ struct NativeState {
   std::vector<const WsMenuResource*> menuResources;
   std::vector<const WsDialogResource*> dialogResources;
 };
-NativeState g;
+NativeState gNative;
+
+// The poll's looks at the system's queue. A look (PeekMessageA) costs some 40,000 processor cycles
+// under Wine, more than a whole 1,001-bit square, and the poll runs once per row of a classic
+// square; so the queue is looked at only when a look is due: at the run notice (before the run's
+// first cycle-counter reading, NoteRun) and otherwise once a millisecond has passed since a look
+// found the queue empty, which a timer of the system's thread pool marks. A poll in between costs
+// one load of the flag. While messages wait, every look is due.
+std::atomic<bool> gLookDue{true};
+PTP_TIMER gLookTimer = nullptr;
+
+VOID CALLBACK LookFallsDue(PTP_CALLBACK_INSTANCE, PVOID, PTP_TIMER) {
+  gLookDue.store(true, std::memory_order_release);
+}
+
+// The status line's text, when it has changed since the status bar last got it. Setting the text
+// repaints the bar, which costs more than a short square under Wine, so a text that need not be
+// drawn at once waits for a look inside a run (or for the queue's wait).
+void ShowStatusText() {
+  if (!gNative.statusPending || !gNative.statusBar) return;
+  gNative.statusPending = false;
+  SendMessageA(gNative.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(gNative.statusText.c_str()));
+}
+
+// The first console event (end_signals_win32.cpp), taken at a look at the queue or while the
+// system's own loop of a menu or a modal dialog idles: the main window is closed as the user would
+// close it; with none left, the program is to end.
+void CloseForEndSignal() {
+  if (!WsEndSignalWaiting() || !WsTakeEndSignal()) return;
+  if (gNative.main && IsWindow(gNative.main))
+    PostMessageA(gNative.main, WM_CLOSE, 0, 0);
+  else
+    PostQuitMessage(0);
+}
 
 // Messages that our numbers do not name keep their Win32 number above this mark.
 constexpr uint32_t kNativeOnly = 0x40000000;
@@ -189,7 +233,7 @@ uint32_t ToOurs(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uint64_
     }
     case WM_INITMENUPOPUP:
       if (HIWORD(lParam)) return 0;  // the system menu
-      *first = WM(reinterpret_cast<HMENU>(wParam));
+      *first = MenuOf(reinterpret_cast<HMENU>(wParam));
       *second = LOWORD(lParam);
       return kWsMenuOpening;
     case WM_QUIT:
@@ -266,7 +310,7 @@ bool ToNative(uint32_t message, uint64_t first, int64_t second, UINT* out, WPARA
 const NativeClass* ClassOf(HWND window) {
   char name[256];
   if (!GetClassNameA(window, name, sizeof name)) return nullptr;
-  for (const NativeClass& c : g.classes)
+  for (const NativeClass& c : gNative.classes)
     if (c.name == name) return &c;
   return nullptr;
 }
@@ -277,12 +321,12 @@ const NativeClass* ClassOf(HWND window) {
 bool WindowKey(HWND window, WPARAM key) {
   if (Modifiers() != 0) return false;
   if (key == VK_F4) {
-    if (window != g.main) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (window != gNative.main) PostMessageA(window, WM_CLOSE, 0, 0);
     return true;
   }
   if (key != VK_F6) return false;
   std::vector<HWND> shown;
-  for (HWND w : g.created)
+  for (HWND w : gNative.created)
     if (IsWindow(w) && IsWindowVisible(w)) shown.push_back(w);
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] != window) continue;
@@ -295,41 +339,45 @@ bool WindowKey(HWND window, WPARAM key) {
 }
 
 LRESULT CALLBACK Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto it = g.procedures.find(window);
+  auto it = gNative.procedures.find(window);
   WsWindowProc procedure = nullptr;
-  if (it != g.procedures.end()) {
+  if (it != gNative.procedures.end()) {
     procedure = it->second;
   } else if (const NativeClass* c = ClassOf(window)) {
     procedure = c->procedure;
-    g.procedures[window] = procedure;
+    gNative.procedures[window] = procedure;
   }
   uint64_t first = 0;
   int64_t second = 0;
   const uint32_t ours = procedure ? ToOurs(window, message, wParam, lParam, &first, &second) : 0;
-  if (message == WM_NCDESTROY) g.procedures.erase(window);
-  if (message == WM_SIZE && window == g.main && g.statusBar) SendMessageA(g.statusBar, WM_SIZE, 0, 0);
+  if (message == WM_NCDESTROY) gNative.procedures.erase(window);
+  if (message == WM_ENTERIDLE) CloseForEndSignal();
+  if (message == WM_SIZE && window == gNative.main && gNative.statusBar)
+    SendMessageA(gNative.statusBar, WM_SIZE, 0, 0);
   if (!ours) return DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_KEYDOWN && WindowKey(window, wParam)) return 0;
-  g.handling.push_back({window, message, wParam, lParam, ours});
-  const int64_t result = procedure(W(window), ours, first, second);
-  g.handling.pop_back();
+  gNative.handling.push_back({window, message, wParam, lParam, ours});
+  const int64_t result = procedure(WindowOf(window), ours, first, second);
+  gNative.handling.pop_back();
   return static_cast<LRESULT>(result);
 }
 
 INT_PTR CALLBACK DialogThunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    g.dialogProcedures[dialog] = g.pendingDialog;
-    g.pendingDialog = nullptr;
-    if (WsDialogProc procedure = g.dialogProcedures[dialog]) procedure(W(dialog), kWsInitDialog, 0, lParam);
+    gNative.dialogProcedures[dialog] = gNative.pendingDialog;
+    gNative.pendingDialog = nullptr;
+    if (WsDialogProc procedure = gNative.dialogProcedures[dialog])
+      procedure(WindowOf(dialog), kWsInitDialog, 0, lParam);
     return TRUE;  // the system puts the focus on the default button
   }
-  auto it = g.dialogProcedures.find(dialog);
-  if (it == g.dialogProcedures.end() || !it->second) return FALSE;
+  auto it = gNative.dialogProcedures.find(dialog);
+  if (it == gNative.dialogProcedures.end() || !it->second) return FALSE;
   if (message == WM_NCDESTROY) {
-    g.dialogProcedures.erase(it);
+    gNative.dialogProcedures.erase(it);
     return FALSE;
   }
-  if (message == WM_COMMAND) return it->second(W(dialog), kWsCommand, LOWORD(wParam), 0) ? TRUE : FALSE;
+  if (message == WM_COMMAND)
+    return it->second(WindowOf(dialog), kWsCommand, LOWORD(wParam), 0) ? TRUE : FALSE;
   return FALSE;
 }
 
@@ -349,7 +397,7 @@ DWORD StylesOf(uint32_t styles) {
 }
 
 void SelectFont(HDC dc) {
-  if (g.font) SelectObject(dc, g.font);
+  if (gNative.font) SelectObject(dc, gNative.font);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, RGB(255, 255, 255));
   SetTextColor(dc, RGB(0, 0, 0));
@@ -362,6 +410,18 @@ std::wstring Wide(const char* text) {
   const int made = MultiByteToWideChar(1252, 0, text, length, out.data(), length);
   out.resize(made > 0 ? static_cast<size_t>(made) : 0);
   return out;
+}
+
+// A menu label as the system takes it: shown as given (an & of its own doubled), with the
+// mnemonic & before the character at letterAt (-1: none).
+std::string MenuText(const std::string& label, int letterAt) {
+  std::string text;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (static_cast<int>(i) == letterAt) text += '&';
+    text += label[i];
+    if (label[i] == '&') text += '&';
+  }
+  return text;
 }
 
 // An in-memory dialog template: DLGTEMPLATE, no menu, the standard class, the caption, the font,
@@ -443,7 +503,7 @@ void FillMessage(const MSG& msg, WsMessage* out) {
     first = msg.wParam;
     second = msg.lParam;
   }
-  out->window = W(msg.hwnd);
+  out->window = WindowOf(msg.hwnd);
   out->message = ours;
   out->first = first;
   out->second = second;
@@ -452,156 +512,140 @@ void FillMessage(const MSG& msg, WsMessage* out) {
 }
 
 bool IsLast(const WsMessage* message) {
-  const WsMessage& l = g.lastOurs;
-  return g.lastValid && message && message->window == l.window && message->message == l.message &&
+  const WsMessage& l = gNative.lastOurs;
+  return gNative.lastValid && message && message->window == l.window && message->message == l.message &&
          message->first == l.first && message->second == l.second && message->time == l.time;
-}
-
-// Ctrl+C, Ctrl+Break or closing the console window end the run as closing the main window does:
-// the handler runs on a thread of its own and only posts the close message. For closing the
-// console the process has a few seconds before the system ends it, enough to close the log. A
-// second event ends the process at once, with the log's last line (PlatformEndAtOnce).
-std::atomic<int> g_consoleEvents{0};
-
-BOOL WINAPI ConsoleControl(DWORD event) {
-  if (g_consoleEvents.fetch_add(1) > 0) PlatformEndAtOnce();
-  HWND main = g.main;
-  if (!main || !PostMessageA(main, WM_CLOSE, 0, 0)) return FALSE;
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(4000);
-  return TRUE;
 }
 
 }  // namespace
 
-// ---- Back-end control ----------------------------------------------------------------------------
-
-bool WsNativeWanted() {
-  const DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
-  return type != FILE_TYPE_PIPE && type != FILE_TYPE_DISK;
-}
-
-bool WsNativeStart() {
-  g = NativeState{};
-  g.instance = GetModuleHandleA(nullptr);
-  if (GetSystemMetrics(SM_CXSCREEN) <= 0) return false;
-  g.font = CreateFontA(16, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
-  if (!g.font) g.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
-  g_consoleEvents = 0;
-  SetConsoleCtrlHandler(ConsoleControl, TRUE);
-  return true;
-}
-
-void WsNativeShutdown() {
-  SetConsoleCtrlHandler(ConsoleControl, FALSE);
-  for (auto it = g.created.rbegin(); it != g.created.rend(); ++it)
-    if (IsWindow(*it)) DestroyWindow(*it);
-  for (const NativeClass& c : g.classes) UnregisterClassA(c.name.c_str(), g.instance);
-  if (g.font) DeleteObject(g.font);
-  g = NativeState{};
-}
-
 // ---- Messages ------------------------------------------------------------------------------------
 
-bool WsNativeGetMessage(WsMessage* message) {
-  const BOOL got = GetMessageA(&g.last, nullptr, 0, 0);
-  g.lastValid = got > 0;
+bool WsGetMessage(WsMessage* message) {
+  BOOL got;
+  for (;;) {
+    CloseForEndSignal();
+    ShowStatusText();
+    got = GetMessageA(&gNative.last, nullptr, 0, 0);
+    // The console handler's wake-up call carries nothing.
+    if (got > 0 && !gNative.last.hwnd && gNative.last.message == WM_NULL) continue;
+    break;
+  }
+  gNative.lastValid = got > 0;
   if (got < 0) {
     *message = WsMessage{0, kWsQuit, 0, 0, 0, {0, 0}};
     return false;
   }
-  FillMessage(g.last, message);
-  g.lastOurs = *message;
+  FillMessage(gNative.last, message);
+  gNative.lastOurs = *message;
   return got != 0;
 }
 
-bool WsNativePeekMessage(WsMessage* message) {
+// The look at a run's notice sees what the user did (input, posted and sent messages) but leaves a
+// repaint for a look inside the run, if it lasts, or for the queue's wait: handled by the run's
+// first poll, it would be counted in that run's cycles.
+enum LookKind { kLookInRun, kLookAtNotice };
+constexpr UINT kNoticeLook = PM_NOREMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+
+// A look at the queue, now. Found empty, the next is due in a millisecond.
+bool Look(WsMessage* message, LookKind kind) {
+  CloseForEndSignal();
+  if (kind == kLookInRun) ShowStatusText();
   MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
-  if (message) FillMessage(msg, message);
-  return true;
+  if (PeekMessageA(&msg, nullptr, 0, 0, kind == kLookAtNotice ? kNoticeLook : PM_NOREMOVE)) {
+    if (message) FillMessage(msg, message);
+    return true;
+  }
+  if (gLookTimer) {
+    gLookDue.store(false, std::memory_order_relaxed);
+    FILETIME due{static_cast<DWORD>(-10000), static_cast<DWORD>(-1)};  // 1 ms from now, in 100 ns
+    SetThreadpoolTimer(gLookTimer, &due, 0, 0);
+  }
+  return false;
 }
 
-bool WsNativeTranslateMessage(const WsMessage* message) {
-  return IsLast(message) && TranslateMessage(&g.last);
+bool WsPeekMessage(WsMessage* message) {
+  return gLookDue.load(std::memory_order_relaxed) && Look(message, kLookInRun);
 }
 
-int64_t WsNativeDispatchMessage(const WsMessage* message) {
-  if (IsLast(message)) return DispatchMessageA(&g.last);
-  return message ? WsNativeSendMessage(message->window, message->message, message->first, message->second)
-                 : 0;
+bool WsTranslateMessage(const WsMessage* message) {
+  return IsLast(message) && TranslateMessage(&gNative.last);
 }
 
-int64_t WsNativeSendMessage(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
+int64_t WsDispatchMessage(const WsMessage* message) {
+  if (IsLast(message)) return DispatchMessageA(&gNative.last);
+  return message ? WsSendMessage(message->window, message->message, message->first, message->second) : 0;
+}
+
+int64_t WsSendMessage(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
   UINT native;
   WPARAM wParam;
   LPARAM lParam;
-  if (!IsWindow(H(window)) || !ToNative(message, first, second, &native, &wParam, &lParam)) return 0;
-  return SendMessageA(H(window), native, wParam, lParam);
+  if (!IsWindow(HwndOf(window)) || !ToNative(message, first, second, &native, &wParam, &lParam)) return 0;
+  return SendMessageA(HwndOf(window), native, wParam, lParam);
 }
 
-bool WsNativePostMessage(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
+bool WsPostMessage(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
   UINT native;
   WPARAM wParam;
   LPARAM lParam;
-  if (!IsWindow(H(window)) || !ToNative(message, first, second, &native, &wParam, &lParam)) return false;
-  return PostMessageA(H(window), native, wParam, lParam) != 0;
+  if (!IsWindow(HwndOf(window)) || !ToNative(message, first, second, &native, &wParam, &lParam)) return false;
+  return PostMessageA(HwndOf(window), native, wParam, lParam) != 0;
 }
 
-void WsNativePostQuitMessage(int exitCode) {
+void WsPostQuitMessage(int exitCode) {
   PostQuitMessage(exitCode);
 }
 
 // ---- Window classes and windows ------------------------------------------------------------------
 
-bool WsNativeRegisterClass(const WsClass& windowClass) {
+bool WsRegisterClass(const WsClass& windowClass) {
   if (!windowClass.name || !windowClass.procedure) return false;
-  for (const NativeClass& c : g.classes)
+  for (const NativeClass& c : gNative.classes)
     if (c.name == windowClass.name) return false;
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
   wc.style = ((windowClass.styles & kWsClassRedrawOnWidth) ? CS_HREDRAW : 0) |
              ((windowClass.styles & kWsClassRedrawOnHeight) ? CS_VREDRAW : 0);
   wc.lpfnWndProc = Thunk;
-  wc.hInstance = g.instance;
+  wc.hInstance = gNative.instance;
   wc.hIcon = windowClass.icon ? LoadIconA(nullptr, IDI_APPLICATION) : nullptr;
   wc.hCursor = windowClass.cursor == kWsArrowCursor ? LoadCursorA(nullptr, IDC_ARROW) : nullptr;
   wc.hbrBackground =
       windowClass.background == kWsWhiteBrush ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)) : nullptr;
   wc.lpszClassName = windowClass.name;
   if (!RegisterClassExA(&wc)) return false;
-  g.classes.push_back({windowClass.name, windowClass.procedure, windowClass.menu});
+  gNative.classes.push_back({windowClass.name, windowClass.procedure, windowClass.menu});
   return true;
 }
 
-WsWindow WsNativeCreateWindow(uint32_t exStyles, const char* className, const char* title, uint32_t styles,
-                              int32_t x, int32_t y, int32_t width, int32_t height, WsWindow parent,
-                              WsMenu menu) {
+WsWindow WsCreateWindow(uint32_t exStyles, const char* className, const char* title, uint32_t styles,
+                        int32_t x, int32_t y, int32_t width, int32_t height, WsWindow parent, WsMenu menu) {
   if (!className) return 0;
   const NativeClass* c = nullptr;
-  for (const NativeClass& k : g.classes)
+  for (const NativeClass& k : gNative.classes)
     if (k.name == className) c = &k;
   if (!c) return 0;
-  HMENU bar = HM(menu);
-  if (!parent && !menu && c->menu) bar = HM(WsNativeLoadMenu(c->menu));
+  HMENU bar = HmenuOf(menu);
+  if (!parent && !menu && c->menu) bar = HmenuOf(WsLoadMenu(c->menu));
   DWORD ex = 0;
   if (exStyles & kWsExClientEdge) ex |= WS_EX_CLIENTEDGE;
   if (exStyles & kWsExWindowEdge) ex |= WS_EX_WINDOWEDGE;
   // A window with both popup and child styles is an owned popup, as Windows makes it; the main
   // window's menu handle is its bar.
   HWND window = CreateWindowExA(ex, className, title ? title : "", StylesOf(styles), x, y, width, height,
-                                parent ? H(parent) : nullptr, bar, g.instance, nullptr);
+                                parent ? HwndOf(parent) : nullptr, bar, gNative.instance, nullptr);
   if (!window) return 0;
-  g.created.push_back(window);
-  if (!parent && !g.mainChosen) {
-    g.main = window;
-    g.mainChosen = true;
+  gNative.created.push_back(window);
+  if (!parent && !gNative.mainChosen) {
+    gNative.main = window;
+    gNative.mainChosen = true;
   }
-  return W(window);
+  return WindowOf(window);
 }
 
-bool WsNativeShowWindow(WsWindow window, int command) {
-  HWND w = H(window);
+bool WsShowWindow(WsWindow window, int command) {
+  HWND w = HwndOf(window);
   if (!IsWindow(w)) return false;
   int show = SW_SHOWNORMAL;
   switch (command) {
@@ -622,25 +666,26 @@ bool WsNativeShowWindow(WsWindow window, int command) {
   return ShowWindow(w, show) != 0;
 }
 
-bool WsNativeUpdateWindow(WsWindow window) {
-  return IsWindow(H(window)) && UpdateWindow(H(window));
+bool WsUpdateWindow(WsWindow window) {
+  return IsWindow(HwndOf(window)) && UpdateWindow(HwndOf(window));
 }
 
-bool WsNativeInvalidateRect(WsWindow window, const WsRect* area, bool erase) {
-  if (!IsWindow(H(window))) return false;
+bool WsInvalidateRect(WsWindow window, const WsRect* area, bool erase) {
+  if (!IsWindow(HwndOf(window))) return false;
   RECT r{};
   if (area) r = RECT{area->left, area->top, area->right, area->bottom};
-  return InvalidateRect(H(window), area ? &r : nullptr, erase) != 0;
+  return InvalidateRect(HwndOf(window), area ? &r : nullptr, erase) != 0;
 }
 
-bool WsNativeDestroyWindow(WsWindow window) {
-  return IsWindow(H(window)) && DestroyWindow(H(window));
+bool WsDestroyWindow(WsWindow window) {
+  return IsWindow(HwndOf(window)) && DestroyWindow(HwndOf(window));
 }
 
-int64_t WsNativeDefaultProc(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
-  HWND w = H(window);
-  if (!g.handling.empty() && g.handling.back().window == w && g.handling.back().ours == message) {
-    const Handling& h = g.handling.back();
+int64_t WsDefaultProc(WsWindow window, uint32_t message, uint64_t first, int64_t second) {
+  HWND w = HwndOf(window);
+  if (!gNative.handling.empty() && gNative.handling.back().window == w &&
+      gNative.handling.back().ours == message) {
+    const Handling& h = gNative.handling.back();
     return DefWindowProcA(h.window, h.message, h.wParam, h.lParam);
   }
   if (!IsWindow(w)) return 0;
@@ -653,75 +698,77 @@ int64_t WsNativeDefaultProc(WsWindow window, uint32_t message, uint64_t first, i
   return DefWindowProcA(w, native, wParam, lParam);
 }
 
-bool WsNativeMoveWindow(WsWindow window, int32_t x, int32_t y, int32_t width, int32_t height) {
-  return IsWindow(H(window)) && MoveWindow(H(window), x, y, width, height, TRUE);
+bool WsMoveWindow(WsWindow window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return IsWindow(HwndOf(window)) && MoveWindow(HwndOf(window), x, y, width, height, TRUE);
 }
 
-bool WsNativeIsWindow(WsWindow window) {
-  return window && IsWindow(H(window));
+bool WsIsWindow(WsWindow window) {
+  return window && IsWindow(HwndOf(window));
 }
 
-bool WsNativeGetClientRect(WsWindow window, WsRect* rect) {
+bool WsGetClientRect(WsWindow window, WsRect* rect) {
   RECT r;
-  if (!IsWindow(H(window)) || !GetClientRect(H(window), &r)) return false;
+  if (!IsWindow(HwndOf(window)) || !GetClientRect(HwndOf(window), &r)) return false;
   *rect = WsRect{r.left, r.top, r.right, r.bottom};
   return true;
 }
 
-bool WsNativeGetWindowRect(WsWindow window, WsRect* rect) {
+bool WsGetWindowRect(WsWindow window, WsRect* rect) {
   RECT r;
-  if (!IsWindow(H(window)) || !GetWindowRect(H(window), &r)) return false;
+  if (!IsWindow(HwndOf(window)) || !GetWindowRect(HwndOf(window), &r)) return false;
   *rect = WsRect{r.left, r.top, r.right, r.bottom};
   return true;
 }
 
-int32_t WsNativeScreenWidth() {
+int32_t WsScreenWidth() {
   return GetSystemMetrics(SM_CXSCREEN);
 }
 
-int32_t WsNativeScreenHeight() {
+int32_t WsScreenHeight() {
   return GetSystemMetrics(SM_CYSCREEN);
 }
 
-WsWindow WsNativeMainWindow() {
-  return g.main && IsWindow(g.main) ? W(g.main) : 0;
+WsWindow WsMainWindow() {
+  return gNative.main && IsWindow(gNative.main) ? WindowOf(gNative.main) : 0;
 }
 
-WsWindow WsNativeFindWindow(const char* className) {
+WsWindow WsFindWindow(const char* className) {
   if (!className) return 0;
-  for (auto it = g.created.rbegin(); it != g.created.rend(); ++it) {
+  for (auto it = gNative.created.rbegin(); it != gNative.created.rend(); ++it) {
     char name[256];
     if (IsWindow(*it) && GetClassNameA(*it, name, sizeof name) && std::strcmp(name, className) == 0)
-      return W(*it);
+      return WindowOf(*it);
   }
   return 0;
 }
 
-WsWindow WsNativeGetFocus() {
-  return W(GetFocus());
+WsWindow WsGetFocus() {
+  return WindowOf(GetFocus());
 }
 
-bool WsNativeSetFocus(WsWindow window) {
-  if (!IsWindow(H(window))) return false;
-  SetFocus(H(window));
+bool WsSetFocus(WsWindow window) {
+  if (!IsWindow(HwndOf(window))) return false;
+  SetFocus(HwndOf(window));
   return true;
 }
 
 // ---- Resources and menus -------------------------------------------------------------------------
 
-void WsNativeRegisterMenus(const WsMenuResource* menus, int count) {
-  for (int i = 0; i < count; ++i) g.menuResources.push_back(&menus[i]);
+void WsRegisterMenus(const WsMenuResource* menus, int count) {
+  for (int i = 0; i < count; ++i) gNative.menuResources.push_back(&menus[i]);
 }
 
-void WsNativeRegisterDialogs(const WsDialogResource* dialogs, int count) {
-  for (int i = 0; i < count; ++i) g.dialogResources.push_back(&dialogs[i]);
+void WsRegisterDialogs(const WsDialogResource* dialogs, int count) {
+  for (int i = 0; i < count; ++i) gNative.dialogResources.push_back(&dialogs[i]);
 }
 
-WsMenu WsNativeLoadMenu(uint32_t resourceId) {
+WsMenu WsLoadMenu(uint32_t resourceId) {
   const WsMenuResource* resource = nullptr;
-  for (const WsMenuResource* r : g.menuResources)
+  for (const WsMenuResource* r : gNative.menuResources)
     if (r->id == resourceId) resource = r;  // a later registration replaces an earlier one
   if (!resource) return 0;
+  std::vector<std::string> titles;
+  for (int p = 0; p < resource->count; ++p) titles.push_back(resource->popups[p].title);
   HMENU bar = CreateMenu();
   for (int p = 0; p < resource->count; ++p) {
     const WsMenuPopup& popup = resource->popups[p];
@@ -729,49 +776,52 @@ WsMenu WsNativeLoadMenu(uint32_t resourceId) {
     for (int e = 0; e < popup.count; ++e) {
       const WsMenuEntry& entry = popup.entries[e];
       if (entry.label)
-        AppendMenuA(sub, MF_STRING, entry.command, entry.label);
+        AppendMenuA(sub, MF_STRING, entry.command, MenuText(entry.label, -1).c_str());
       else
         AppendMenuA(sub, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), popup.title);
+    // Alt with the title's letter opens it, as in our own window system.
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                MenuText(popup.title, MenuTitleLetterAt(titles, p)).c_str());
   }
-  return WM(bar);
+  return MenuOf(bar);
 }
 
-WsMenu WsNativeGetMenu(WsWindow window) {
-  return IsWindow(H(window)) ? WM(GetMenu(H(window))) : 0;
+WsMenu WsGetMenu(WsWindow window) {
+  return IsWindow(HwndOf(window)) ? MenuOf(GetMenu(HwndOf(window))) : 0;
 }
 
-bool WsNativeSetMenu(WsWindow window, WsMenu menu) {
-  if (!IsWindow(H(window)) || !SetMenu(H(window), HM(menu))) return false;
-  DrawMenuBar(H(window));
+bool WsSetMenu(WsWindow window, WsMenu menu) {
+  if (!IsWindow(HwndOf(window)) || !SetMenu(HwndOf(window), HmenuOf(menu))) return false;
+  DrawMenuBar(HwndOf(window));
   return true;
 }
 
-WsMenu WsNativeGetSubMenu(WsMenu menu, int position) {
-  return IsMenu(HM(menu)) ? WM(GetSubMenu(HM(menu), position)) : 0;
+WsMenu WsGetSubMenu(WsMenu menu, int position) {
+  return IsMenu(HmenuOf(menu)) ? MenuOf(GetSubMenu(HmenuOf(menu), position)) : 0;
 }
 
-int WsNativeEnableMenuEntry(WsMenu menu, int position, uint32_t state) {
-  if (!IsMenu(HM(menu))) return -1;
+int WsEnableMenuEntry(WsMenu menu, int position, uint32_t state) {
+  if (!IsMenu(HmenuOf(menu))) return -1;
   const UINT flags = MF_BYPOSITION | ((state & kWsMenuGrayed) ? MF_GRAYED : MF_ENABLED);
-  const DWORD previous = static_cast<DWORD>(EnableMenuItem(HM(menu), static_cast<UINT>(position), flags));
+  const DWORD previous =
+      static_cast<DWORD>(EnableMenuItem(HmenuOf(menu), static_cast<UINT>(position), flags));
   if (previous == 0xFFFFFFFF) return -1;
   return (previous & (MF_GRAYED | MF_DISABLED)) ? static_cast<int>(kWsMenuGrayed)
                                                 : static_cast<int>(kWsMenuEnabled);
 }
 
-int WsNativeCheckMenuEntry(WsMenu menu, int position, bool checked) {
-  if (!IsMenu(HM(menu))) return -1;
-  const DWORD previous = CheckMenuItem(HM(menu), static_cast<UINT>(position),
+int WsCheckMenuEntry(WsMenu menu, int position, bool checked) {
+  if (!IsMenu(HmenuOf(menu))) return -1;
+  const DWORD previous = CheckMenuItem(HmenuOf(menu), static_cast<UINT>(position),
                                        MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
   if (previous == 0xFFFFFFFF) return -1;
   return (previous & MF_CHECKED) ? 1 : 0;
 }
 
-int WsNativeGetMenuState(WsMenu menu, int position) {
-  if (!IsMenu(HM(menu))) return -1;
-  const UINT state = GetMenuState(HM(menu), static_cast<UINT>(position), MF_BYPOSITION);
+int WsGetMenuState(WsMenu menu, int position) {
+  if (!IsMenu(HmenuOf(menu))) return -1;
+  const UINT state = GetMenuState(HmenuOf(menu), static_cast<UINT>(position), MF_BYPOSITION);
   if (state == 0xFFFFFFFF) return -1;
   int flags = 0;
   if (state & MF_POPUP) {
@@ -784,97 +834,97 @@ int WsNativeGetMenuState(WsMenu menu, int position) {
   return flags;
 }
 
-int WsNativeGetMenuEntryCount(WsMenu menu) {
-  return IsMenu(HM(menu)) ? GetMenuItemCount(HM(menu)) : -1;
+int WsGetMenuEntryCount(WsMenu menu) {
+  return IsMenu(HmenuOf(menu)) ? GetMenuItemCount(HmenuOf(menu)) : -1;
 }
 
-uint32_t WsNativeGetMenuCommand(WsMenu menu, int position) {
-  if (!IsMenu(HM(menu))) return 0;
-  const UINT id = GetMenuItemID(HM(menu), position);
+uint32_t WsGetMenuCommand(WsMenu menu, int position) {
+  if (!IsMenu(HmenuOf(menu))) return 0;
+  const UINT id = GetMenuItemID(HmenuOf(menu), position);
   return id == 0xFFFFFFFF ? 0 : id;
 }
 
-bool WsNativeDestroyMenu(WsMenu menu) {
-  return IsMenu(HM(menu)) && DestroyMenu(HM(menu));
+bool WsDestroyMenu(WsMenu menu) {
+  return IsMenu(HmenuOf(menu)) && DestroyMenu(HmenuOf(menu));
 }
 
 // ---- Modal dialogs -------------------------------------------------------------------------------
 
-int64_t WsNativeDialogBox(uint32_t resourceId, WsWindow owner, WsDialogProc procedure, int64_t value) {
+int64_t WsDialogBox(uint32_t resourceId, WsWindow owner, WsDialogProc procedure, int64_t value) {
   const WsDialogResource* resource = nullptr;
-  for (const WsDialogResource* r : g.dialogResources)
+  for (const WsDialogResource* r : gNative.dialogResources)
     if (r->id == resourceId) resource = r;
   if (!resource || !procedure) return -1;
   const std::vector<WORD> dialogTemplate = BuildTemplate(*resource);
-  g.pendingDialog = procedure;
+  gNative.pendingDialog = procedure;
   const INT_PTR result = DialogBoxIndirectParamA(
-      g.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()),
-      IsWindow(H(owner)) ? H(owner) : nullptr, DialogThunk, static_cast<LPARAM>(value));
-  g.pendingDialog = nullptr;
+      gNative.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()),
+      IsWindow(HwndOf(owner)) ? HwndOf(owner) : nullptr, DialogThunk, static_cast<LPARAM>(value));
+  gNative.pendingDialog = nullptr;
   return static_cast<int64_t>(result);
 }
 
-bool WsNativeEndDialog(WsWindow dialog, int64_t result) {
-  return IsWindow(H(dialog)) && EndDialog(H(dialog), static_cast<INT_PTR>(result));
+bool WsEndDialog(WsWindow dialog, int64_t result) {
+  return IsWindow(HwndOf(dialog)) && EndDialog(HwndOf(dialog), static_cast<INT_PTR>(result));
 }
 
 // ---- Painting ------------------------------------------------------------------------------------
 
-WsDc WsNativeBeginPaint(WsWindow window, WsPaint* paint) {
-  if (!IsWindow(H(window))) return 0;
+WsDc WsBeginPaint(WsWindow window, WsPaint* paint) {
+  if (!IsWindow(HwndOf(window))) return 0;
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(H(window), &ps);
+  HDC dc = BeginPaint(HwndOf(window), &ps);
   if (!dc) return 0;
   SelectFont(dc);
-  g.paints[dc] = ps;
+  gNative.paints[dc] = ps;
   if (paint) {
-    paint->dc = WD(dc);
+    paint->dc = DcOf(dc);
     paint->area = WsRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
     paint->erased = !ps.fErase;  // the class brush has erased it unless the system left it to us
   }
-  return WD(dc);
+  return DcOf(dc);
 }
 
-bool WsNativeEndPaint(WsWindow window, const WsPaint* paint) {
+bool WsEndPaint(WsWindow window, const WsPaint* paint) {
   if (!paint) return false;
-  auto it = g.paints.find(HD(paint->dc));
-  if (it == g.paints.end()) return false;
-  EndPaint(H(window), &it->second);
-  g.paints.erase(it);
+  auto it = gNative.paints.find(HdcOf(paint->dc));
+  if (it == gNative.paints.end()) return false;
+  EndPaint(HwndOf(window), &it->second);
+  gNative.paints.erase(it);
   return true;
 }
 
-WsDc WsNativeGetDc(WsWindow window) {
-  if (!IsWindow(H(window))) return 0;
-  HDC dc = GetDC(H(window));
+WsDc WsGetDc(WsWindow window) {
+  if (!IsWindow(HwndOf(window))) return 0;
+  HDC dc = GetDC(HwndOf(window));
   if (dc) SelectFont(dc);
-  return WD(dc);
+  return DcOf(dc);
 }
 
-bool WsNativeReleaseDc(WsWindow window, WsDc dc) {
-  return ReleaseDC(H(window), HD(dc)) != 0;
+bool WsReleaseDc(WsWindow window, WsDc dc) {
+  return ReleaseDC(HwndOf(window), HdcOf(dc)) != 0;
 }
 
-uint32_t WsNativeStockObject(uint32_t which) {
+uint32_t WsStockObject(uint32_t which) {
   return which == kWsFixedFont || which == kWsWhiteBrush ? which : 0;
 }
 
-uint32_t WsNativeSelectObject(WsDc, uint32_t object) {
+uint32_t WsSelectObject(WsDc, uint32_t object) {
   return object == kWsWhiteBrush ? kWsWhiteBrush : kWsFixedFont;  // the font is always the fixed one
 }
 
-bool WsNativeTextOut(WsDc dc, int32_t x, int32_t y, const char* text, int length) {
-  return dc && text && length >= 0 && TextOutA(HD(dc), x, y, text, length);
+bool WsTextOut(WsDc dc, int32_t x, int32_t y, const char* text, int length) {
+  return dc && text && length >= 0 && TextOutA(HdcOf(dc), x, y, text, length);
 }
 
-std::string WsNativeClientRow(WsWindow, int) {
+std::string WsClientRow(WsWindow, int) {
   return std::string();  // the system's windows keep no text canvas to read back
 }
 
 // ---- Scroll bars ---------------------------------------------------------------------------------
 
-int32_t WsNativeSetScrollInfo(WsWindow window, const WsScrollInfo* info, uint32_t mask, bool redraw) {
-  if (!IsWindow(H(window)) || !info) return -1;
+int32_t WsSetScrollInfo(WsWindow window, const WsScrollInfo* info, uint32_t mask, bool redraw) {
+  if (!IsWindow(HwndOf(window)) || !info) return -1;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   if (mask & kWsScrollRange) si.fMask |= SIF_RANGE;
@@ -884,15 +934,15 @@ int32_t WsNativeSetScrollInfo(WsWindow window, const WsScrollInfo* info, uint32_
   si.nMax = info->maximum;
   si.nPage = info->page;
   si.nPos = info->position;
-  return SetScrollInfo(H(window), SB_VERT, &si, redraw);
+  return SetScrollInfo(HwndOf(window), SB_VERT, &si, redraw);
 }
 
-bool WsNativeGetScrollInfo(WsWindow window, WsScrollInfo* info) {
-  if (!IsWindow(H(window)) || !info) return false;
+bool WsGetScrollInfo(WsWindow window, WsScrollInfo* info) {
+  if (!IsWindow(HwndOf(window)) || !info) return false;
   SCROLLINFO si{};
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
-  if (!GetScrollInfo(H(window), SB_VERT, &si)) {
+  if (!GetScrollInfo(HwndOf(window), SB_VERT, &si)) {
     *info = WsScrollInfo{0, 0, 0, 0, 0};
     return true;  // no range set yet
   }
@@ -902,25 +952,82 @@ bool WsNativeGetScrollInfo(WsWindow window, WsScrollInfo* info) {
 
 // ---- The status line: a status bar at the bottom of the main window ---------------------------
 
-void WsNativeSetStatusText(const char* text, int length, bool drawNow) {
+void WsSetStatusText(const char* text, int length, bool drawNow) {
   std::string line = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
-  if (!g.main || !IsWindow(g.main)) return;
-  if (!g.statusBar) {
+  if (!gNative.main || !IsWindow(gNative.main)) return;
+  if (!gNative.statusBar) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    g.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g.main, nullptr,
-                                  g.instance, nullptr);
-    if (!g.statusBar) return;
-  } else if (line == g.statusText) {
+    gNative.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                        gNative.main, nullptr, gNative.instance, nullptr);
+    if (!gNative.statusBar) return;
+  } else if (line == gNative.statusText) {
     return;
   }
-  g.statusText = line;
-  SendMessageA(g.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(g.statusText.c_str()));
-  if (drawNow) UpdateWindow(g.statusBar);
+  gNative.statusText = line;
+  gNative.statusPending = true;
+  if (!drawNow) return;  // with the next look at the queue inside a run, or before the queue waits
+  ShowStatusText();
+  UpdateWindow(gNative.statusBar);
 }
 
 // ---- The compositor ------------------------------------------------------------------------------
 
-std::string WsNativeComposeScreen() {
+std::string WsComposeScreen() {
   return std::string();  // the system draws the desktop
 }
+
+}  // namespace ws_win32
+
+// ---- Back-end control ----------------------------------------------------------------------------
+
+namespace ws_native {
+
+using namespace ws_win32;
+
+// Every operation of the list, Win32's own: one missing here does not build.
+constexpr WsApi kWin32Api = {
+#define WS_OPERATION(result, name, parameters, arguments) &ws_win32::Ws##name,
+#include "platform/ws_api.h"
+#undef WS_OPERATION
+};
+
+bool Wanted() {
+  const DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
+  return type != FILE_TYPE_PIPE && type != FILE_TYPE_DISK;
+}
+
+const WsApi* Start() {
+  gNative = NativeState{};
+  gNative.instance = GetModuleHandleA(nullptr);
+  if (GetSystemMetrics(SM_CXSCREEN) <= 0) return nullptr;
+  gNative.font =
+      CreateFontA(16, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
+  if (!gNative.font) gNative.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  WsInstallEndSignals();
+  gLookDue.store(true);
+  gLookTimer = CreateThreadpoolTimer(LookFallsDue, nullptr, nullptr);  // none: every poll looks
+  return &kWin32Api;
+}
+
+void Shutdown() {
+  if (gLookTimer) {
+    SetThreadpoolTimer(gLookTimer, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(gLookTimer, TRUE);
+    CloseThreadpoolTimer(gLookTimer);
+    gLookTimer = nullptr;
+  }
+  for (auto it = gNative.created.rbegin(); it != gNative.created.rend(); ++it)
+    if (IsWindow(*it)) DestroyWindow(*it);
+  for (const NativeClass& c : gNative.classes) UnregisterClassA(c.name.c_str(), gNative.instance);
+  if (gNative.font) DeleteObject(gNative.font);
+  gNative = NativeState{};
+  WsRemoveEndSignals();
+}
+
+void NoteRun() {
+  if (gLookDue.load(std::memory_order_relaxed)) Look(nullptr, kLookAtNotice);
+}
+
+}  // namespace ws_native

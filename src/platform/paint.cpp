@@ -13,6 +13,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 constexpr uint32_t kStockTag = 0x80000000u;
@@ -138,3 +140,5 @@ int32_t WsThumbPositionAt(const WsScrollInfo& info, int rows, int thumbTop) {
   int64_t position = info.minimum + (thumbTop * range + (track - size) / 2) / (track - size);
   return WsClampScrollPosition(info, static_cast<int32_t>(position));
 }
+
+}  // namespace ws_own

@@ -7,6 +7,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 namespace {
 
 bool gQuitPending = false;
@@ -48,6 +50,16 @@ uint32_t WsNowMs() {
   return static_cast<uint32_t>((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
+void WsCloseForEndSignal() {
+  if (!WsTakeEndSignal()) return;
+  // As the user closing the main window; with no main window left, the program is to end.
+  WsCloseMenu();
+  if (WsWindow main = WsMainWindow())
+    WsPostMessage(main, kWsClose, 0, 0);
+  else
+    WsPostQuitMessage(0);
+}
+
 void WsResetQueue() {
   gWs.queue.clear();
   gQuitPending = false;
@@ -58,7 +70,7 @@ bool WsGetMessage(WsMessage* message) {
   WsMessage local;
   if (!message) message = &local;
   for (;;) {
-    if (WsEndSignalWaiting()) WsTakeEndSignal();
+    if (WsEndSignalWaiting()) WsCloseForEndSignal();
     if (FrontPosted(message, true)) return true;
     if (gQuitPending) {
       gQuitPending = false;
@@ -79,7 +91,7 @@ bool WsGetMessage(WsMessage* message) {
 
 bool WsPeekMessage(WsMessage* message) {
   if (gWs.backEnd == WsBackEndKind::kTerminal && (++gPeekCount & 15) == 0) WsTerminalCheck();
-  if (WsEndSignalWaiting()) WsTakeEndSignal();
+  if (WsEndSignalWaiting()) WsCloseForEndSignal();
   if (FrontPosted(message, false)) return true;
   if (gQuitPending) {
     if (message) *message = Make(0, kWsQuit, static_cast<uint64_t>(static_cast<int64_t>(gQuitCode)), 0);
@@ -139,3 +151,5 @@ void WsPostQuitMessage(int exitCode) {
   gQuitPending = true;
   gQuitCode = exitCode;
 }
+
+}  // namespace ws_own

@@ -1,6 +1,7 @@
 // The headless back-end's script grammar, internal to the window system (its tests drive it too).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The headless script, one event a line, read only while the program waits in WsGetMessage:
@@ -23,5 +24,12 @@
 // gets its note. Lines are counted in 64 bits.
 //
 // Processes one headless script line at once, as if read from the script (for tests); line number
-// as used in error messages. Returns false for a bad line (after writing its error).
+// as used in error messages. Returns false for a bad line (after writing its error). It works on
+// our own window system (headless), whatever back-end runs.
 bool PlatformScriptLine(const char* line, int64_t lineNumber);
+
+// Events waiting for polls: at most 1,000,000, holding at most 128 MiB; a poll line beyond either gets
+// its note and is skipped. Test seams: other limits (0: the built-in ones), and the count of lines read
+// so far (the next line read from the script is this count + 1).
+void PlatformSetPendingLimitsForTesting(size_t events, size_t bytes);
+void PlatformSetScriptLineCountForTesting(int64_t lines);

@@ -3,6 +3,8 @@
 // caller asks so); the headless back-end only keeps it for the printed screen.
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 void WsSetStatusText(const char* text, int length, bool drawNow) {
   std::string next = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
   if (next == gWs.statusText) return;
@@ -12,3 +14,5 @@ void WsSetStatusText(const char* text, int length, bool drawNow) {
   else if (gWs.backEnd == WsBackEndKind::kTerminal)
     WsTerminalDrawStatus();
 }
+
+}  // namespace ws_own

@@ -9,6 +9,11 @@
 // signals (the handler restores and dies of the same signal), and a fatal stop through
 // PlatformRestoreTerminal. The restoring from a signal handler
 // writes precomputed sequences and the saved terminal modes only, both safe there.
+//
+// Ctrl+Z (SIGTSTP) is ours too: the handler puts the terminal back as the shell had it and stops
+// the process; when it goes on (SIGCONT, after `fg`, or after any stop), the main loop sets every
+// mode of the start again (the terminal's input modes, the keypad's application mode, the mouse
+// reports, the alternate screen, the hidden cursor) and draws the whole screen anew.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -29,6 +34,8 @@
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+namespace ws_own {
+
 namespace {
 
 SCREEN* gScreen = nullptr;
@@ -45,7 +52,9 @@ bool gHangUp = false, gClosedOnHangUp = false;
 // SIGINT, SIGTERM and SIGHUP end the program in order (end_signals.cpp); these only restore.
 constexpr int kCaughtSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0])];
-struct sigaction gPreviousWinch;
+struct sigaction gPreviousWinch, gPreviousStop, gPreviousContinue;
+constexpr mmask_t kMouseEvents =
+    BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
 
 int64_t NowNs() {
   timespec t;
@@ -77,6 +86,59 @@ void OnWinch(int) {
     (void)ignored;
   }
   errno = saved;
+}
+
+// Going on after a stop: the main loop sets the terminal up again ('c' on the pipe).
+void OnContinue(int) {
+  int saved = errno;
+  if (gSignalPipe[1] >= 0) {
+    ssize_t ignored = write(gSignalPipe[1], "c", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Ctrl+Z: the terminal as the shell had it, then the stop itself (the default action, with this
+// signal let through for it); the process goes on here after SIGCONT, with the handler back.
+void OnStop(int signal) {
+  int saved = errno;
+  if (gActive) {
+    if (gRestoreLength) {
+      ssize_t ignored = write(1, gRestore, gRestoreLength);
+      (void)ignored;
+    }
+    if (gHaveSavedModes) tcsetattr(0, TCSANOW, &gSavedModes);
+  }
+  struct sigaction dfl {
+  }, ours{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(signal, &dfl, &ours);
+  sigset_t let;
+  sigemptyset(&let);
+  sigaddset(&let, signal);
+  sigprocmask(SIG_UNBLOCK, &let, nullptr);
+  raise(signal);
+  sigaction(signal, &ours, nullptr);
+  // Here after SIGCONT, or at once where the system does not stop a process whose group no shell
+  // waits on (an orphaned group): either way the terminal is set up again.
+  OnContinue(0);
+  errno = saved;
+}
+
+// Every mode that the start set, set again after a stop, and the whole screen drawn anew.
+void Continued() {
+  if (!gActive) return;
+  reset_prog_mode();
+  putp(tigetstr("smcup"));
+  keypad(stdscr, TRUE);
+  mousemask(0, nullptr);
+  mousemask(kMouseEvents, nullptr);
+  curs_set(1);
+  curs_set(0);
+  std::fflush(stdout);
+  clearok(curscr, TRUE);
+  WsMarkDirty();
 }
 
 void AtExitRestore() {
@@ -231,8 +293,9 @@ void CharacterKey(wint_t ch, uint32_t modifiers) {
 bool ReadInput() {
   bool any = false;
   char drained[64];
-  while (read(gSignalPipe[0], drained, sizeof drained) > 0) {
-    Resized();
+  for (ssize_t got; (got = read(gSignalPipe[0], drained, sizeof drained)) > 0;) {
+    if (std::memchr(drained, 'c', static_cast<size_t>(got))) Continued();
+    if (std::memchr(drained, 'w', static_cast<size_t>(got))) Resized();
     any = true;
   }
   for (;;) {
@@ -286,6 +349,10 @@ bool WsTerminalStart() {
   sa.sa_handler = OnWinch;
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, &gPreviousWinch);
+  sa.sa_handler = OnContinue;
+  sigaction(SIGCONT, &sa, &gPreviousContinue);
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, &gPreviousStop);
 
   gScreen = newterm(nullptr, stdout, stdin);
   if (!gScreen) {
@@ -304,8 +371,7 @@ bool WsTerminalStart() {
   meta(stdscr, TRUE);
   set_escdelay(25);
   curs_set(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
-            nullptr);
+  mousemask(kMouseEvents, nullptr);
   mouseinterval(0);
   gHangUp = gClosedOnHangUp = false;
   gRestoreLength = 0;
@@ -332,6 +398,8 @@ void WsTerminalShutdown() {
   for (size_t i = 0; i < sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0]); ++i)
     sigaction(kCaughtSignals[i], &gPrevious[i], nullptr);
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+  sigaction(SIGCONT, &gPreviousContinue, nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
   for (int& fd : gSignalPipe)
     if (fd >= 0) close(fd), fd = -1;
 }
@@ -376,3 +444,5 @@ void WsTerminalCheck() {
   if (poll(fds, 2, 0) > 0) ReadInput();
   if (gWs.screenDirty && now - gLastRenderNs >= 40000000) Render();
 }
+
+}  // namespace ws_own

@@ -3,6 +3,8 @@
 #include "platform/backend.h"
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 bool WsTerminalStart() {
   return false;
 }
@@ -11,3 +13,5 @@ void WsTerminalCheck() {}
 void WsTerminalShutdown() {}
 void PlatformRestoreTerminal() {}
 void WsTerminalDrawStatus() {}
+
+}  // namespace ws_own

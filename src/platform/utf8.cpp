@@ -3,6 +3,7 @@
 // Windows-1252 leaves undefined become U+FFFD.
 #include "platform/ws_internal.h"
 
+namespace ws_own {
 namespace {
 
 constexpr char16_t kHigh[32] = {
@@ -35,10 +36,18 @@ char32_t WsCharToUnicode(unsigned char c) {
   return c;
 }
 
+// Used by the compositor for the box-drawing characters (all below U+10000).
+std::string WsUtf8Of(char32_t u) {
+  char buffer[4];
+  return std::string(buffer, PutUtf8(u, buffer));
+}
+
+}  // namespace ws_own
+
 size_t WsToUtf8(const char* text, size_t length, char* out) {
   size_t n = 0;
   for (size_t i = 0; i < length; ++i)
-    n += PutUtf8(WsCharToUnicode(static_cast<unsigned char>(text[i])), out + n);
+    n += ws_own::PutUtf8(ws_own::WsCharToUnicode(static_cast<unsigned char>(text[i])), out + n);
   return n;
 }
 
@@ -46,10 +55,4 @@ std::string WsToUtf8(const char* text, size_t length) {
   std::string s(3 * length, '\0');
   s.resize(WsToUtf8(text, length, s.data()));
   return s;
-}
-
-// Used by the compositor for the box-drawing characters (all below U+10000).
-std::string WsUtf8Of(char32_t u) {
-  char buffer[4];
-  return std::string(buffer, PutUtf8(u, buffer));
 }

@@ -12,6 +12,8 @@
 
 #include "platform/ws_internal.h"
 
+namespace ws_own {
+
 WsState gWs;
 
 namespace {
@@ -435,3 +437,5 @@ bool WsSetFocus(WsWindow window) {
   WsRaise(window);
   return true;
 }
+
+}  // namespace ws_own

@@ -1,4 +1,7 @@
-// The window system's own state, shared by its files (not part of the public interface).
+// Our own window system's state, shared by its files (not part of the public interface); all of
+// it, with the window API's operations of our own system, is in namespace ws_own. Its files include
+// this header and never platform/platform.h: the API's global names (the dispatch) would then be
+// found beside ours, by argument-dependent lookup, at every call with an argument of an API type.
 //
 // Windows live in `windows` in creation order (that is also the order in which invalid windows get
 // their paint message); `zOrder` lists the shown windows from bottom to top. Every lookup goes by
@@ -12,7 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/back_ends.h"
+#include "platform/end_signals.h"
+#include "platform/ws_types.h"
+
+namespace ws_own {
 
 struct WsClassRecord {
   std::string name;
@@ -198,16 +205,14 @@ void WsTerminalDrawStatus();  // draws the status row at once
 bool WsHeadlessWait();
 void WsHeadlessReset();
 
-// The end signals (end_signals.cpp): caught from PlatformStart to PlatformShutdown. The waits that
-// block also poll the wake descriptor; the queue's looks turn a waiting signal into kWsClose to the
-// main window (once).
-void WsInstallEndSignals();
-void WsRemoveEndSignals();
-int WsEndSignalWakeFd();  // -1 when there is none
-bool WsEndSignalWaiting();
-void WsTakeEndSignal();
-#if defined(_WIN32)
-// Around a script read that may block: a console event meanwhile cancels the read to wake it.
-void WsScriptReadBegins();
-void WsScriptReadEnds();
-#endif
+// The next piece of the headless script, read by length (script_read.cpp, script_read_win32.cpp):
+// kData with 1 to size bytes in buffer, kEnd at the script's end, kSignal when an end signal came
+// while the read waited (nothing is lost then: the next read goes on where this one stopped).
+enum class WsScriptRead { kData, kEnd, kSignal };
+WsScriptRead WsReadScript(FILE* script, char* buffer, size_t size, size_t* got);
+
+// The end signals (end_signals.h) are caught from PlatformStart to PlatformShutdown; the queue's
+// looks turn a waiting one into kWsClose to the main window, once.
+void WsCloseForEndSignal();
+
+}  // namespace ws_own

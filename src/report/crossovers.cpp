@@ -5,9 +5,10 @@
 // stepping agree) share their plots; the measured cycles per second do not count.
 //
 // Suspect figures: the first cycle line of each method in each action's run paid for cold caches
-// and fresh pages (a schedule that squares its opening size twice keeps the warm repeat), and a
-// figure more than 3 times both its neighbours in its series (the least cycles at the next smaller
-// and the next larger size, cold figures not counted) was disturbed. Both stay in the table and are drawn
+// and fresh pages (a schedule that squares its opening size twice keeps the warm repeat), a run
+// that did not finish logged only the cycles up to its stop, and a figure more than 3 times both
+// its neighbours in its series (the least cycles at the next smaller and the next larger size, cold
+// and cut figures not counted) was disturbed. Both stay in the table and are drawn
 // hollow, and are left out of the lines and the crossovers.
 //
 // Crossovers: each series' curve is its fastest trusted run at each logged size (a schedule may
@@ -103,8 +104,8 @@ void MarkSuspects(std::vector<LogFigures>* sources) {
   for (LogFigures& log : *sources) {
     size_t processor = ProcessorIndex(&processors, log.processor);
     for (CycleFigure& f : log.figures) {
-      f.suspect = f.cold;
-      if (!f.cold) groups[{processor, f.action, f.series}].push_back(&f);
+      f.suspect = f.cold || f.cut;
+      if (!f.suspect) groups[{processor, f.action, f.series}].push_back(&f);
     }
   }
   for (auto& [key, figures] : groups) {

@@ -7,7 +7,9 @@
 //   as the inode (the C library leaves it 0), so that "the output is one of the inputs" is told
 //   apart as on POSIX;
 // - a temporary file takes the output's name with MoveFileExA: without replacing for a new output,
-//   replacing (and written through) with --force.
+//   replacing (and written through) with --force;
+// - there are no advisory locks: a temporary file left by a killed run is never taken for stale
+//   (flock always fails), so it stays until removed by hand.
 #pragma once
 
 #include <fcntl.h>
@@ -87,6 +89,18 @@ inline int MakeTemporary(char* pattern, int flags) {
 
 }  // namespace report_win32
 
+#define O_NOFOLLOW 0
+#define LOCK_EX 2
+#define LOCK_NB 4
+inline int flock(int, int) {
+  errno = ENOSYS;
+  return -1;
+}
+inline unsigned geteuid() {
+  return 0;
+}
+
+inline void TakeFileSizeLimitAsWriteError() {}  // no such signal: a write fails by itself
 inline int fcntl(int, int, int = 0) {
   return 0;  // O_NONBLOCK is nothing here
 }

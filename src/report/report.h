@@ -34,8 +34,9 @@ std::string SeriesName(Series series);
 
 // One cycle line: the action whose run wrote it (1-5; 0 when no action header precedes it in the
 // file), the input size in bits, the series and its processor cycles. `cold` marks the first
-// cycle line of its method in its action's run (it paid for cold caches and fresh pages);
-// `suspect` is set by MarkSuspects for cold figures and for spikes.
+// cycle line of its method in its action's run (it paid for cold caches and fresh pages); `cut`
+// a run that did not finish (see LogReader); `suspect` is set by MarkSuspects for cold and cut
+// figures and for spikes.
 struct CycleFigure {
   uint32_t action;
   uint32_t bits;
@@ -43,6 +44,7 @@ struct CycleFigure {
   uint64_t cycles;
   bool cold = false;
   bool suspect = false;
+  bool cut = false;
 };
 
 // What the processor block at the start of a log says (fields empty when the block is absent).
@@ -60,21 +62,43 @@ struct ProcessorBlock {
 // second may differ from run to run).
 bool SameProcessor(const ProcessorBlock& a, const ProcessorBlock& b);
 
+// Lines of one kind that the reader skipped: how many, and the 1-based line number of the first.
+struct SkippedLines {
+  size_t count = 0;
+  size_t first = 0;
+  void Add(size_t line) {
+    if (count++ == 0) first = line;
+  }
+};
+
 struct LogFigures {
   std::vector<CycleFigure> figures;  // in log order
   std::vector<uint32_t> actions;     // action numbers with at least one cycle line, ascending
   ProcessorBlock processor;
-  size_t lines = 0;                // log lines read (marker records not counted)
-  size_t malformedCycleLines = 0;  // lines that start like a cycle line but do not parse
-  size_t firstMalformedLine = 0;   // 1-based line number of the first of those
+  size_t lines = 0;                  // log lines read (marker records and printed screens not counted)
+  bool echo = false;                 // read as the program's standard-output echo, not as a log file
+  SkippedLines malformedCycleLines;  // lines that begin like a cycle line but do not read as one
+  SkippedLines hugeCycleLines;       // cycle lines of 2^32 bits or more, which the program never logs
+  SkippedLines badThreadLines;       // thread lines with a count the program never writes
 };
 
 enum class ReadResult { Ok, Empty, NotALog, NoCycleLine };
 
 // Reads a log in pieces of any size, holding nothing of it but the line being read (at most one
-// log line's worth; a longer line is counted and skipped). Lines of other kinds, dump continuation
-// lines and the ring's "W R A P P E D     A R O U N D" marker record are skipped. Feed returns
-// false once the first line has shown that the input is not a log: nothing more needs reading.
+// echoed line's worth; a longer line is skipped). Two forms are read, told apart by the first line:
+// the log file (80-column Windows-1252 lines, CR LF or LF) and the program's standard-output echo
+// (UTF-8 lines without their trailing blanks, LF or CR LF, with the screens a script printed, which
+// are skipped). Lines of other kinds, dump continuation lines and the ring's "W R A P P E D     A R O
+// U N D" marker record are skipped; a line that begins like a cycle line but does not read as one
+// (a wrong width, a CR without LF inside it, a damaged column) is counted. Feed returns false once
+// the first line has shown that the input is not a log: nothing more needs reading.
+//
+// A run that did not finish: Karatsuba logs the cycles of a run that a cancel or a refused work
+// block stopped, Toom-3 (which never polls) those of a run whose work block was refused. Such a line
+// is followed by the action's closing separator, "Calculation cancelled" or "Insufficient storage"
+// (for Toom-3 only by the last) with no cycle line, separator or NOT EQUAL line between; it is
+// marked `cut`. A finished Toom-3 run whose SSA run then found no storage reads the same, so it is
+// left out too.
 class LogReader {
  public:
   explicit LogReader(LogFigures* out);
@@ -84,19 +108,30 @@ class LogReader {
   ReadResult Finish();
 
  private:
-  void Line(const char* text, size_t length, bool tooLong);
+  enum class Form : uint8_t { Undecided, LogFile, Echo };
+  void Append(const char* data, size_t size);
+  void EndLine(bool glued);
+  void Line(const char* text, size_t length, bool tooLong, bool glued);
+  void LogLine(const char* line);
   LogFigures* out_;
-  char pending_[96];  // the line being read
+  char pending_[256];  // the line being read: 80 characters of up to 3 UTF-8 bytes, and a CR
   size_t pendingSize_ = 0;
   bool pendingTooLong_ = false;
   bool atLineStart_ = true;
+  bool crPending_ = false;  // the last piece ended in a CR: a line end if a LF comes next
+  bool glued_ = false;      // the line being read follows a CR without LF
+  Form form_ = Form::Undecided;
+  bool inScreen_ = false;  // inside a printed screen of the echo
   bool firstLine_ = true;
   bool notALog_ = false;
   bool sawBytes_ = false;
+  size_t open_ = SIZE_MAX;     // the Karatsuba or Toom-3 figure that may yet turn out cut
   uint32_t action_ = 0;        // the action whose run the lines belong to
   uint32_t actionBefore_ = 0;  // what it was before the newest header
   uint32_t threads_ = 0;       // SSA's thread count in this run, 0 when not given
   uint32_t threadsBefore_ = 0;
+  uint32_t teamFrom_ = 0;  // the smallest size that runs on those threads, 0 when not given
+  uint32_t teamFromBefore_ = 0;
   char previous_[80];  // the previous 80-column line with a time, if hasPrevious_
   bool hasPrevious_ = false;
   bool previousIsHeader_ = false;
@@ -110,12 +145,19 @@ ReadResult ReadLog(const char* data, size_t size, LogFigures* out);
 
 // The line-level recognisers, for the reader and for tests. `line` holds the 80 columns (no CR LF).
 bool ParseCycleLine(const char* line, uint32_t* bits, Method* method, uint64_t* cycles);
+// The start of a cycle line: the time, "Input", blanks and a digit (columns 0-9 and on), in the
+// first `length` bytes of a line of any width.
+bool BeginsLikeCycleLine(const char* text, size_t length);
 // Digits in groups of three split by one separator ("," or "."), no leading zeros except "0" itself,
 // at most UINT64_MAX. `text` holds exactly the number, without spaces.
 bool ParseGroupedNumber(const char* text, size_t length, uint64_t* value);
 // The line that tells how many threads SSA runs on in this action ("SSA runs on 4 threads" and its
 // German and Dutch forms): the count, or 0 when the line is not one.
 uint32_t ParseThreadLine(const char* line);
+// The line after it that gives the smallest input size SSA shares out among those threads ("SSA on
+// threads from 2,097,152 bits" and its German and Dutch forms; the sizes below run on one thread):
+// the size, or 0 when the line is not one. Older logs have no such line: every size counts.
+uint32_t ParseTeamFromLine(const char* line);
 
 // Figures left out of the fastest-method line and the crossovers, drawn hollow: the cold first
 // figure of each method in each run, and a figure more than 3 times both neighbours of its series
@@ -179,3 +221,7 @@ std::string Grouped(uint64_t v);
 
 // Windows-1252 text as UTF-8, for the plot's title.
 std::string Windows1252ToUtf8(const std::string& text);
+// UTF-8 text (as the program's echo writes it) back to Windows-1252, into at most `room` bytes:
+// the number of bytes, or SIZE_MAX when the text is no UTF-8 of Windows-1252 characters or needs
+// more room. U+FFFD, which the five unassigned bytes became, comes back as 0x81.
+size_t Utf8ToWindows1252(const char* text, size_t length, char* out, size_t room);

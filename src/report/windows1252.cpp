@@ -1,6 +1,6 @@
-// Windows-1252 to UTF-8. Bytes below 0x80 are ASCII; 0xA0-0xFF are the Latin-1 code points; the
+// Windows-1252 to UTF-8 and back. Bytes below 0x80 are ASCII; 0xA0-0xFF are the Latin-1 code points; the
 // row 0x80-0x9F holds the typographic extras below (its five unassigned bytes become U+FFFD).
-// Control characters, which XML does not allow, are dropped.
+// Control characters, which XML does not allow, are dropped on the way to UTF-8.
 #include "report/report.h"
 
 namespace {
@@ -34,4 +34,43 @@ std::string Windows1252ToUtf8(const std::string& text) {
     AppendUtf8(c >= 0x80 && c < 0xA0 ? Row80[c - 0x80] : c, &out);
   }
   return out;
+}
+
+size_t Utf8ToWindows1252(const char* text, size_t length, char* out, size_t room) {
+  size_t n = 0;
+  for (size_t i = 0; i < length;) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    uint32_t cp;
+    size_t bytes;
+    if (lead < 0x80) {
+      cp = lead, bytes = 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+      cp = lead & 0x1F, bytes = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      cp = lead & 0x0F, bytes = 3;
+    } else {
+      return SIZE_MAX;
+    }
+    if (i + bytes > length) return SIZE_MAX;
+    for (size_t k = 1; k < bytes; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return SIZE_MAX;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    i += bytes;
+    // Only the shortest form of each character, as the program writes it.
+    if ((bytes == 2 && cp < 0x80) || (bytes == 3 && cp < 0x800)) return SIZE_MAX;
+    int byte = -1;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      byte = static_cast<int>(cp);
+    } else if (cp == 0xFFFD) {
+      byte = 0x81;
+    } else {
+      for (int r = 0; r < 32; ++r)
+        if (Row80[r] == cp && cp != 0xFFFD) byte = 0x80 + r;
+    }
+    if (byte < 0 || n == room) return SIZE_MAX;
+    out[n++] = static_cast<char>(byte);
+  }
+  return n;
 }

@@ -3,8 +3,10 @@
 // point of its series (a circle carrying its action, size and cycles as data attributes and as a
 // tooltip); suspect figures are hollow. The series' line joins its fastest trusted run at each
 // size. Dashed vertical lines mark the sizes where the fastest method changes, numbered in rows
-// above the plot (a number moves up a row rather than touch another); the panel on the right names
-// the series and lists the fastest method from each of those sizes on.
+// above the plot (a number moves up a row rather than touch another); a strip under the size axis
+// takes the colour of the fastest method between them, from the first judged size to the largest
+// size of the plot; the panel on the right names the series and lists the fastest method from each
+// of those sizes on.
 //
 // Text boxes are reckoned as 0.6 em per character, from 0.8 em above the baseline to 0.2 em below
 // it; no two of them meet. Each plot is 1180 wide: plot area x 90-750, 480 high, below the title,
@@ -23,6 +25,7 @@ constexpr double PlotLeft = 90, PlotRight = 750, PlotHeight = 480;
 constexpr double BelowPlot = 70;  // tick labels and the axis title
 constexpr double PanelLeft = 780;
 constexpr double TitleHeight = 64, RowHeight = 13, MarkFont = 11;
+constexpr double StripGap = 2, StripHeight = 6;  // the strip under the plot area, above the tick labels
 constexpr const char* Colours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 constexpr size_t ColourCount = sizeof Colours / sizeof Colours[0];
@@ -211,6 +214,7 @@ struct PlotLayout {
   std::vector<Series> series;
   std::vector<Crossover> crossovers;
   double minCycles = 0, maxCycles = 1;
+  double maxBits = 1;
   Axis x;
   std::vector<Mark> marks;  // for every crossover after the first
   size_t rows = 1;
@@ -232,6 +236,7 @@ PlotLayout Lay(const Plot& plot) {
     if (i == 0 || c > layout.maxCycles) layout.maxCycles = c;
   }
   layout.x = MakeAxis(minBits, maxBits, PlotLeft, PlotRight);
+  layout.maxBits = maxBits;
   // The numbers of the changes (every crossover after the first, which names the fastest method
   // of the smallest sizes), each in the lowest row where it meets no other.
   std::vector<std::vector<Box>> rows;
@@ -289,6 +294,21 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
   }
   out += "</g>\n";
 
+  // The strip: the fastest method from each change to the next, the last up to the largest size.
+  out += "<g class=\"fastest-strip\">\n";
+  for (size_t i = 0; i < crossovers.size(); ++i) {
+    const Crossover& c = crossovers[i];
+    const uint32_t to =
+        i + 1 < crossovers.size() ? crossovers[i + 1].bits : static_cast<uint32_t>(layout.maxBits);
+    const double left = x.At(c.bits), right = std::max(x.At(to), left + 1);
+    out += "<rect x=\"" + Number(left) + "\" y=\"" + Number(bottom + StripGap) + "\" width=\"" +
+           Number(right - left) + "\" height=\"" + Number(StripHeight) + "\"" +
+           Attr("fill", colour(c.fastest)) + Attr("data-fastest", SeriesName(c.fastest)) +
+           Attr("data-from", std::to_string(c.bits)) + Attr("data-to", std::to_string(to)) + "><title>" +
+           Escaped(SeriesName(c.fastest)) + " fastest from " + Grouped(c.bits) + " bits</title></rect>\n";
+  }
+  out += "</g>\n";
+
   for (Series s : series) {
     std::string name = SeriesName(s), hue = colour(s);
     out +=
@@ -309,7 +329,10 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
              "\" data-cycles=\"" + std::to_string(f->cycles) + "\"><title>" + Escaped(name) +
              (f->action ? ", action " + std::to_string(f->action) : std::string()) + ": " + Grouped(f->bits) +
              " bits, " + Grouped(f->cycles) + " cycles" +
-             (f->suspect ? f->cold ? " (first run: left out)" : " (spike: left out)" : "") +
+             (!f->suspect ? ""
+              : f->cut    ? " (cut short: left out)"
+              : f->cold   ? " (first run: left out)"
+                          : " (spike: left out)") +
              "</title></circle>\n";
       if (out.size() >= 1 << 16) {
         put(out);
@@ -338,9 +361,23 @@ void WritePlot(const Report& report, const Plot& plot, const PlotLayout& layout,
   }
   out += "<circle cx=\"" + Number(PanelLeft + 12) + "\" cy=\"" + Number(at) +
          "\" r=\"3\" fill=\"white\" stroke=\"#333\"/>\n";
-  canvas.Text(PanelLeft + 32, at + 4, "hollow: first run of an action, or a", 12, Anchor::Start, "");
-  canvas.Text(PanelLeft + 32, at + 19, "spike: left out of lines and changes", 12, Anchor::Start, "");
-  at += 44;
+  canvas.Text(PanelLeft + 32, at + 4, "hollow: a first run, a run cut short", 12, Anchor::Start, "");
+  canvas.Text(PanelLeft + 32, at + 19, "or a spike: left out of lines and changes", 12, Anchor::Start, "");
+  at += 34;
+  // The strip's key: a piece in each colour that the strip uses.
+  if (!crossovers.empty()) {
+    std::vector<Series> used;
+    for (const Crossover& c : crossovers)
+      if (std::find(used.begin(), used.end(), c.fastest) == used.end()) used.push_back(c.fastest);
+    const double piece = 24.0 / static_cast<double>(used.size());
+    for (size_t i = 0; i < used.size(); ++i)
+      out += "<rect x=\"" + Number(PanelLeft + piece * static_cast<double>(i)) + "\" y=\"" + Number(at - 3) +
+             "\" width=\"" + Number(piece) + "\" height=\"" + Number(StripHeight) + "\"" +
+             Attr("fill", colour(used[i])) + "/>\n";
+    canvas.Text(PanelLeft + 32, at + 4, "strip under the sizes: the fastest method", 12, Anchor::Start, "");
+    at += 20;
+  }
+  at += 10;
   canvas.Text(PanelLeft, at, crossovers.empty() ? "No method is fastest." : "Fastest method:", 13,
               Anchor::Start, " font-weight=\"bold\"");
   at += 18;

@@ -7,11 +7,17 @@
 //                 input": the time since the action began first, so that a narrow screen keeps it;
 //                 Toom-3, which never polls, shows "Toom-3 (cannot be interrupted)"
 //   ended         "Action 3: Calculation cancelled after 0:12 | <label>", until the next key or
-//                 command
+//                 command; an action 1-5 that ran to its end also says what its comparisons found
+//                 and that Cancel calculation enables the seven action entries again, which stay
+//                 dimmed until then: "Action 4: finished after 1:58, 420 products compared, all
+//                 equal | Cancel calculation enables the actions | <label>" (the verdict and the
+//                 hint before the label, which a narrow screen cuts first)
 //
-// The action's word, the menu label, the method "Classic" and the texts for a cancel and for
-// refused storage follow the current language (the program's own texts for them); the rest is
-// English. Sizes are grouped with the current separator, as the log groups them.
+// Every word of a line follows the current language. Texts that the catalogue or the menus hold
+// are taken from them: the action's word ("Actie 1:", message 48), the cancel (message 18), refused
+// storage (message 81), the menu titles in the key hints, the action's entry and the Cancel
+// calculation entry; the rest are the status line's own texts, in the tables below. Sizes and
+// counts are grouped with the current separator, as the log groups them.
 //
 // Cost during a run: the text changes only between runs (the run notice, drawn at once only before
 // a run long enough to be watched, see kWatchableBits) and from the poll, at most once a second. A
@@ -21,8 +27,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include "actions/actions.h"
 #include "base/cycle_counter.h"
 #include "base/process_state.h"
 #include "base/run_notice.h"
@@ -39,21 +47,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's own texts, Windows-1252, by language.
+// The status line's own texts, Windows-1252, by language. A "%s" stands for a number or a menu
+// entry's text.
 struct StatusTexts {
-  const char* action;
   const char* classic;
-  const char* cancelled;
-  const char* noStorage;
+  const char* finishedAfter;  // "finished after 1:58"
+  const char* after;          // "Calculation cancelled after 0:42"
+  const char* noStorage;      // refused storage, where the catalogue's text does not say it
+  const char* returnCode;     // "ended with return code 12"
+  const char* notInterrupted;
+  const char* comparedOne;  // the verdicts
+  const char* comparedAll;
+  const char* differed;  // "%s of %s differed"
+  const char* nothing;
+  const char* enables;  // "%s enables the actions", the Cancel calculation entry's text in it
+  const char* menu;     // the key hints' own words
+  const char* nextWindow;
+  const char* closeViewer;
 };
+// The Dutch block of the catalogue holds "Trace 01" as message 81, which tells a user nothing, so
+// the Dutch line has its own text for refused storage; English and German take message 81.
 // clang-format off
-constexpr StatusTexts kEnglishTexts{"Action", "Classic",  "Calculation cancelled",  "Insufficient storage, calculation end"};
-constexpr StatusTexts kDutchTexts  {"Actie",  "Klassiek", "Berekening afgebroken",  "Insufficient storage, calculation end"};
-constexpr StatusTexts kGermanTexts {"Aktion", "Classic",  "Berechnung abgebrochen", "Speichergrosse unzureichend, exit"};
+constexpr StatusTexts kEnglishTexts{
+    "Classic", "finished after", "after", nullptr, "ended with return code", " (cannot be interrupted)",
+    "1 product compared, equal", "%s products compared, all equal", "%s of %s differed", "nothing compared",
+    "%s enables the actions", "Menu", "Next window", "Close viewer"};
+constexpr StatusTexts kDutchTexts{
+    "Klassiek", "klaar na", "na", "Onvoldoende geheugen, berekening gestopt", "be\xEBindigd met returncode",
+    " (niet te onderbreken)",
+    "1 product vergeleken, gelijk", "%s producten vergeleken, alle gelijk", "%s van %s verschilden",
+    "niets vergeleken", "%s maakt de acties weer vrij", "Menubalk", "Volgend venster", "Venster sluiten"};
+constexpr StatusTexts kGermanTexts{
+    "Classic", "beendet nach", "nach", nullptr, "beendet mit Returncode", " (nicht unterbrechbar)",
+    "1 Produkt verglichen, gleich", "%s Produkte verglichen, alle gleich", "%s von %s wichen ab",
+    "nichts verglichen", "%s gibt die Aktionen wieder frei", "Men\xFC", "N\xE4" "chstes Fenster",
+    "Fenster schlie\xDF" "en"};
 // clang-format on
 
 constexpr char kMeasuring[] = "Measuring the processor clock\x85";
-constexpr char kNotInterrupted[] = " (cannot be interrupted)";
 constexpr double kAssumedCyclesPerSecond = 3e9;  // until the start-up has measured the counter
 // The poll reads the cycle counter every `stride` polls: the stride doubles while that many polls
 // take less than a quarter of a millisecond and halves when they take more than one, so the counter
@@ -97,24 +128,58 @@ void Show(const std::string& text, bool drawNow = true) {
   if (g_status.enabled) WsSetStatusText(text.data(), static_cast<int>(text.size()), drawNow);
 }
 
-std::string Trimmed(const char* text) {
-  std::string s = text ? text : "";
+std::string Trimmed(const std::string& s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// The action's entry in the menu of the current language.
-std::string MenuLabel(uint32_t command) {
+// A message's text in the current language, without the blanks around it.
+std::string CatalogueText(uint8_t message) {
+  const uint8_t* record = CatalogueRecord(CurrentLanguage, message);
+  return Trimmed(std::string(reinterpret_cast<const char*>(record + 1), TextChars));
+}
+
+// `format` with its "%s" replaced by the texts in order.
+std::string Filled(const char* format, std::initializer_list<std::string> texts) {
+  std::string out = format;
+  for (const std::string& text : texts) {
+    const size_t at = out.find("%s");
+    if (at == std::string::npos) break;
+    out.replace(at, 2, text);
+  }
+  return out;
+}
+
+std::string Grouped(uint32_t value) {
+  char grouped[13];
+  GroupedNumberField(value, grouped);
+  return Trimmed(std::string(grouped, sizeof grouped));
+}
+
+const WsMenuResource* CurrentMenu() {
   const uint32_t id = CurrentLanguage == LanguageDutch    ? MenuDutch
                       : CurrentLanguage == LanguageGerman ? MenuGerman
                                                           : MenuEnglish;
-  for (const WsMenuResource& menu : QuadrelMenus) {
-    if (menu.id != id) continue;
-    for (int p = 0; p < menu.count; ++p)
-      for (int e = 0; e < menu.popups[p].count; ++e)
-        if (menu.popups[p].entries[e].command == command) return Trimmed(menu.popups[p].entries[e].label);
-  }
+  for (const WsMenuResource& menu : QuadrelMenus)
+    if (menu.id == id) return &menu;
+  return nullptr;
+}
+
+// The title of the menu bar's popup at `position` in the current language.
+std::string BarTitle(int position) {
+  const WsMenuResource* menu = CurrentMenu();
+  return menu && position < menu->count ? Trimmed(menu->popups[position].title) : "";
+}
+
+// A command's entry in the menu of the current language.
+std::string MenuLabel(uint32_t command) {
+  const WsMenuResource* menu = CurrentMenu();
+  if (!menu) return "";
+  for (int p = 0; p < menu->count; ++p)
+    for (int e = 0; e < menu->popups[p].count; ++e)
+      if (menu->popups[p].entries[e].command == command && menu->popups[p].entries[e].label)
+        return Trimmed(menu->popups[p].entries[e].label);
   return "";
 }
 
@@ -144,7 +209,7 @@ std::string MethodName(RunMethod method) {
     case RunMethod::kKaratsuba:
       return "Karatsuba";
     case RunMethod::kToom3:
-      return std::string("Toom-3") + kNotInterrupted;
+      return std::string("Toom-3") + Texts().notInterrupted;
     case RunMethod::kSsa:
       return "SSA";
     case RunMethod::kInput:
@@ -153,16 +218,17 @@ std::string MethodName(RunMethod method) {
   return "";
 }
 
+// "Action 3:", "Actie 3:", "Aktion 3:": the word of the catalogue's "Action 1:" (message 48, which
+// every language block holds; the German block has no text for action 7's message 62).
 std::string ActionWord() {
-  return std::string(Texts().action) + " " + std::to_string(ActionNumber(g_status.command)) + ":";
+  const std::string first = CatalogueText(MsgAction1);
+  return first.substr(0, first.find(' ')) + " " + std::to_string(ActionNumber(g_status.command)) + ":";
 }
 
 void ShowRunning(bool drawNow = true) {
   std::string text = ActionWord() + " " + Elapsed(g_status.shownSeconds);
   if (g_status.haveSize) {
-    char grouped[13];
-    GroupedNumberField(g_status.bits, grouped);
-    text += " | " + Trimmed(std::string(grouped, sizeof grouped).c_str()) + " bits";
+    text += " | " + Grouped(g_status.bits) + " bits";
     const std::string method = MethodName(g_status.method);
     if (!method.empty()) text += " | " + method;
   }
@@ -170,11 +236,23 @@ void ShowRunning(bool drawNow = true) {
   Show(text, drawNow);
 }
 
+// The keys: the Action and Help menus by their titles in the menu bar.
 void ShowKeys() {
-  std::string text = "F10 Menu  Alt+A Action";
-  if (ViewerOpenFlags != 0) text += "  F6 Next window  F4 Close viewer";
-  if ((ViewerOpenFlags & HelpViewerOpen) == 0) text += "  F1 Help";
+  const StatusTexts& texts = Texts();
+  std::string text = std::string("F10 ") + texts.menu + "  Alt+A " + BarTitle(0);
+  if (ViewerOpenFlags != 0) text += std::string("  F6 ") + texts.nextWindow + "  F4 " + texts.closeViewer;
+  if ((ViewerOpenFlags & HelpViewerOpen) == 0) text += "  F1 " + BarTitle(4);
   Show(text);
+}
+
+// What the comparisons of an action 1-5 that ran to its end found.
+std::string Verdict() {
+  const StatusTexts& texts = Texts();
+  if (ProductsCompared == 0) return texts.nothing;
+  if (ProductsDiffered > 0)
+    return Filled(texts.differed, {Grouped(ProductsDiffered), Grouped(ProductsCompared)});
+  if (ProductsCompared == 1) return texts.comparedOne;
+  return Filled(texts.comparedAll, {Grouped(ProductsCompared)});
 }
 
 // Sets when the poll next looks at the clock: just after the shown second has run out.
@@ -201,12 +279,17 @@ void Tick(uint64_t nowCycles) {
   const int64_t seconds = SecondsSinceStart(now);
   if (seconds != g_status.shownSeconds) {
     g_status.shownSeconds = seconds;
-    ShowRunning();
+    // Inside a run: with the next screen update (the Win32 status bar's repaint costs more than a
+    // short square), not at once.
+    ShowRunning(false);
   }
   ScheduleTick(now, nowCycles);
 }
 
 void RunNoticed(RunMethod method, uint32_t inputBits) {
+  // Before the run's first counter reading: the Win32 back-end looks at its queue here, for inside
+  // the run it looks only once a millisecond of it has passed.
+  PlatformNoteRun();
   if (g_status.state != State::kRunning) return;
   g_status.method = method;
   g_status.haveSize = true;
@@ -253,17 +336,22 @@ void StatusActionEnds(uint32_t code) {
   g_status.state = State::kEnded;
   g_status.endedThisMessage = true;
   const StatusTexts& texts = Texts();
-  std::string how;
-  if (code == SquareDone)
-    how = "finished";
-  else if (code == RunCancel)
-    how = texts.cancelled;
-  else if (code == SquareNoStorage)
-    how = texts.noStorage;
-  else
-    how = "ended with return code " + std::to_string(code);
-  Show(ActionWord() + " " + how + " after " + Elapsed(SecondsSinceStart(Clock::now())) + " | " +
-       MenuLabel(g_status.command));
+  const std::string elapsed = Elapsed(SecondsSinceStart(Clock::now()));
+  std::string text = ActionWord() + " ";
+  if (code == SquareDone) {
+    text += std::string(texts.finishedAfter) + " " + elapsed;
+    // Actions 1-5 leave the seven action entries dimmed; the demonstrations do not.
+    if (IsLoopAction(g_status.command))
+      text += ", " + Verdict() + " | " + Filled(texts.enables, {MenuLabel(CmdCancel)});
+  } else if (code == RunCancel) {
+    text += CatalogueText(MsgCalculationCancelled) + " " + texts.after + " " + elapsed;
+  } else if (code == SquareNoStorage) {
+    text += (texts.noStorage ? std::string(texts.noStorage) : CatalogueText(MsgInsufficientStorage)) + " " +
+            texts.after + " " + elapsed;
+  } else {
+    text += std::string(texts.returnCode) + " " + std::to_string(code) + " " + texts.after + " " + elapsed;
+  }
+  Show(text + " | " + MenuLabel(g_status.command));
 }
 
 void StatusAfterMessage(const WsMessage& message) {

@@ -18,6 +18,7 @@
 // the same order, with the element of one run in a few kilobytes of L1.
 #include <cstring>
 
+#include "ssa/carry_steps32.h"
 #include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
 #include "zel/limb_pairs.h"
@@ -48,20 +49,24 @@ struct GeneralSteps {
     InverseTransform(area, table, sizes, false);
   }
   void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, modDW); }
+  static constexpr bool kFirstStageWithSplit = false;
 };
 
 // The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
-// them (no polls at this level), each position the butterfly and shift kernels inlined together.
+// them (no polls at this level), each position the butterfly and shift kernels inlined together. The
+// forward transform's first stage comes with the split and the weights (SplitWeightAndFirstStage), so
+// Forward starts at its second stage.
 template <uint32_t W, CpuPath kPath>
 struct FixedSteps {
   using Kernels = ssafixed::FixedElement<W, kPath>;
+  static constexpr bool kFirstStageWithSplit = true;
   uint32_t* scratch;
   ssafixed::ShiftBuffer<W> buffer;
   void MulPow2(uint32_t* e, uint32_t c) { Kernels::MulPow2(e, c, buffer, scratch); }
   void MulPow2Wide(uint32_t* e, uint32_t c) { Kernels::MulPow2Wide(e, c, buffer, scratch); }
   void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
-    for (uint32_t s = D / 2; s >= 1; s /= 2)
+    for (uint32_t s = D / 4; s >= 1; s /= 2)
       for (uint32_t j = 0; j < s; ++j) {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         for (uint32_t b = j; b < D; b += 2 * s)
@@ -84,25 +89,82 @@ struct FixedSteps {
   }
 };
 
+// The limbs of piece i of the outer element (fewer for a shorter last piece, none beyond it).
+inline uint32_t PieceLimbs(uint32_t i, uint32_t p, uint32_t outerModDW) {
+  const uint32_t from = i * p;
+  return from >= outerModDW ? 0 : (outerModDW - from < p ? outerModDW - from : p);
+}
+
+// Split, weights and the forward transform's first stage in one step, for an even inner ModDW. The
+// first stage takes the weighted pieces a_j theta^j and a_(j+D/2) theta^(j+D/2) to their sum and to
+// their difference times w^j; since theta^(D/2) = 2^(n/2), these are u theta^j and v theta^j w^j with
+//   u = a_j + 2^(n/2) a_(j+D/2),   v = a_j - 2^(n/2) a_(j+D/2) mod 2^n + 1.
+// A piece is below 2^(32p) <= 2^(n/2 - 1) (n >= 64p + k), so u is the two pieces side by side, and
+// for a_(j+D/2) != 0, v = (a_j + 1) + 2^(n/2) (2^(n/2) - a_(j+D/2)): the lower half a_j + 1 and the
+// upper half the negated piece, neither carrying beyond its half. u and v are 0 exactly when both
+// pieces are; neither is ever 2^n. Two shifts (by j t, and by j (t + g), which may reach n) then
+// stand in for a split, two weights, a butterfly and a twiddle.
+template <class Steps>
+void SplitWeightAndFirstStage(const uint32_t* x, uint32_t outerModDW, const InnerParameters& inner,
+                              uint32_t* innerArea, Steps& steps) {
+  const uint32_t D = inner.D, half = D / 2, p = inner.PieceDwords, M = inner.ModDW;
+  const uint32_t halfLimbs = M / 2;
+  const uint32_t* table = innerArea;
+  for (uint32_t j = 0; j < half; ++j) {
+    uint32_t* u = innerArea + table[j];
+    uint32_t* v = innerArea + table[j + half];
+    const uint32_t lowLimbs = PieceLimbs(j, p, outerModDW), highLimbs = PieceLimbs(j + half, p, outerModDW);
+    const uint32_t* low = x + j * p;
+    const uint32_t* high = x + (j + half) * p;
+    const bool lowZero = LimbsAreZero(low, lowLimbs), highZero = LimbsAreZero(high, highLimbs);
+    if (lowZero && highZero) {
+      std::memset(u + 1, 0, size_t{M} * 4);
+      std::memset(v + 1, 0, size_t{M} * 4);
+      u[0] = v[0] = M | SsaMinFlag;
+      continue;
+    }
+    std::memcpy(u + 1, low, size_t{lowLimbs} * 4);
+    std::memset(u + 1 + lowLimbs, 0, size_t{halfLimbs - lowLimbs} * 4);
+    std::memcpy(u + 1 + halfLimbs, high, size_t{highLimbs} * 4);
+    std::memset(u + 1 + halfLimbs + highLimbs, 0, size_t{halfLimbs - highLimbs} * 4);
+    u[0] = M;
+    std::memcpy(v, u, (size_t{M} + 1) * 4);
+    if (!highZero) {
+      limbs::AddSmall(v + 1, halfLimbs, 1);
+      uint32_t* upper = v + 1 + halfLimbs;  // 2^(n/2) - a_(j+D/2): 0 - the piece, its borrow dropped
+      uint8_t borrow = 0;
+      for (uint32_t i = 0; i < halfLimbs; ++i) borrow = SubBorrow32(borrow, 0, upper[i], upper + i);
+    }
+    steps.MulPow2(u, j * inner.ThetaExp);
+    const uint32_t c = j * (inner.ThetaExp + inner.g);
+    if (c >= inner.n)
+      steps.MulPow2Wide(v, c);
+    else
+      steps.MulPow2(v, c);
+  }
+}
+
 template <class Steps>
 void Negacyclic(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
                 uint32_t* innerArea, Steps& steps) {
   const uint32_t D = inner.D, p = inner.PieceDwords, innerModDW = inner.ModDW, t = inner.ThetaExp;
   const uint32_t innerN = inner.n;
   const uint32_t* table = innerArea;
-  // Split: element i holds limbs i p .. i p + p - 1 of e (a last piece may be shorter).
   const uint32_t* x = e + 1;
-  for (uint32_t i = 0; i < D; ++i) {
-    uint32_t* v = innerArea + table[i];
-    const uint32_t from = i * p;
-    const uint32_t take = from >= outerModDW ? 0 : (outerModDW - from < p ? outerModDW - from : p);
-    std::memcpy(v + 1, x + from, size_t{take} * 4);
-    std::memset(v + 1 + take, 0, size_t{innerModDW - take} * 4);
-    v[0] = LimbsAreZero(v + 1, take) ? (innerModDW | SsaMinFlag) : innerModDW;
+  if constexpr (Steps::kFirstStageWithSplit) {
+    SplitWeightAndFirstStage(x, outerModDW, inner, innerArea, steps);
+  } else {
+    // Split: element i holds limbs i p .. i p + p - 1 of e (a last piece may be shorter).
+    for (uint32_t i = 0; i < D; ++i) {
+      uint32_t* v = innerArea + table[i];
+      const uint32_t take = PieceLimbs(i, p, outerModDW);
+      std::memcpy(v + 1, x + i * p, size_t{take} * 4);
+      std::memset(v + 1 + take, 0, size_t{innerModDW - take} * 4);
+      v[0] = LimbsAreZero(v + 1, take) ? (innerModDW | SsaMinFlag) : innerModDW;
+    }
+    // Weight a_i by theta^i.
+    for (uint32_t i = 1; i < D; ++i) steps.MulPow2(innerArea + table[i], i * t);
   }
-
-  // Weight a_i by theta^i.
-  for (uint32_t i = 1; i < D; ++i) steps.MulPow2(innerArea + table[i], i * t);
 
   const TransformSizes sizes{D, inner.g, innerModDW};
   steps.Forward(innerArea, table, sizes);

@@ -1,6 +1,7 @@
 // Schönhage–Strassen squaring.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/status_codes.h"
@@ -58,18 +59,30 @@ uint32_t SsaThreads();  // the count set, >= 1
 // limbs for a run of L bits with kSel.
 uint32_t SsaThreadSpaceLimbs(uint32_t L, uint32_t kSel);
 // Takes those page blocks once for an action's runs of up to `limbs` limbs each (one block per extra
-// thread; a refused block means fewer threads) and returns the thread count those runs will use.
-// Runs that need more room, or that come without such blocks, take blocks of their own for the run.
-uint32_t SsaTakeThreadSpace(uint32_t limbs);
+// thread, whose thread is started then; a refused block or thread means fewer threads) and returns
+// the thread count those runs will use. With keepBytes, a block is taken only while keepBytes (the
+// most that one of the action's runs takes at once, in the pages of its blocks: PageBlockFootprint)
+// can still be had beside it, so that the threads never leave a run without its storage. The
+// action's runs use no more threads than that; runs outside an action take blocks of their own.
+uint32_t SsaTakeThreadSpace(uint32_t limbs, size_t keepBytes = 0);
+// The work area of one SSA run of L bits with kSel, in bytes (0 when it has none).
+size_t SsaWorkBytes(uint32_t L, uint32_t kSel);
 void SsaGiveBackThreadSpace();
+// True when a run of L bits with kSel is large enough to be shared out, so that it runs on the threads
+// set (when more than one is set and their blocks are granted); smaller runs stay on the calling
+// thread, since waking the workers would cost them more than it saves.
+bool SsaSharesOut(uint32_t L, uint32_t kSel);
 
 // Phases ------------------------------------------------------------------------------------------
 //
-// Benchmark seam: the phases of one square, in the order they run. Clear: the result's limbs;
-// Allocation: the work area and the extra threads' blocks; Load: the input into the lower half and
-// its copy into the upper half; Forward: the forward transform and the poll after it; Pointwise: the
-// element squares; Inverse: the inverse transform; Divide: the division by D; Recomposition: the
-// coefficients added into the result; Free: the blocks given back.
+// Benchmark seam: the phases of one square, in the order they run. Clear: the result's limbs (at
+// once only for a result that shares words with the input; else the recomposition clears it range by
+// range); Allocation: the team, the work area and its pages on a team; Load: the input into the
+// lower half and its copy into the upper half; Forward: the forward transform and the poll after it;
+// Pointwise: the element squares; Inverse: the inverse transform, which divides each element by D
+// as soon as it is final; Divide: the division's own time (none now: kept so that the phases line up
+// with older figures); Recomposition: the coefficients added into the result; Free: the blocks
+// given back.
 enum class SsaPhase : uint8_t {
   Clear,
   Allocation,

@@ -63,8 +63,15 @@ void SetTransformGroupBytes(uint64_t bytes);
 uint32_t ForwardTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes,
                           bool skipFirstStage, bool poll, const SsaTeam* team = nullptr);
 // In place, decimation in time with the same root: bit-reversed input, natural output, times D.
+// With a finishing step, every element takes it as soon as its last butterfly is done (in the last
+// sweep, group by group, while the group is in the cache); a transform stopped by a poll leaves the
+// elements of the groups not reached without it.
+struct ElementFinish {
+  void (*step)(const void* context, uint32_t* element);
+  const void* context;
+};
 uint32_t InverseTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes, bool poll,
-                          const SsaTeam* team = nullptr);
+                          const SsaTeam* team = nullptr, const ElementFinish* finish = nullptr);
 
 // e <- e^2 mod 2^N + 1 (N = 32 outerModDW) by the inner negacyclic level. innerArea holds
 // InnerWorkWords(inner) words; outerScratch has room for 2 outerModDW limbs.

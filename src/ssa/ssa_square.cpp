@@ -100,16 +100,17 @@ void SquareOne(const ElementJob& job, uint32_t i, const SsaThreadSpace& space) {
   }
 }
 
-// Divide by D: exact, since D times every coefficient is below 2^n.
-void DivideOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
-  uint32_t* e = job.area + job.table[i];
+// Divide by D: exact, since D times every coefficient is below 2^n. The inverse transform's last
+// sweep does it to each element as soon as the element is final.
+void DivideOne(const void* context, uint32_t* e) {
+  const auto& p = *static_cast<const SsaParameters*>(context);
   if (e[0] & SsaMinFlag) return;
   if (e[0] & SsaMaxFlag) {  // 2^n / D = 2^(n - k)
-    e[0] = job.modDW;
-    e[job.modDW] = 1u << (32 - job.p->k);
+    e[0] = p.ModDW;
+    e[p.ModDW] = 1u << (32 - p.k);
     return;
   }
-  ZelShiftRight(e, job.p->k);
+  ZelShiftRight(e, p.k);
 }
 
 void LoadOne(const ElementJob& job, uint32_t i, const SsaThreadSpace&) {
@@ -133,13 +134,45 @@ void Chunk(const void* context, uint32_t chunk, const SsaThreadSpace& space) {
 constexpr SsaChunkFn LoadChunk = Chunk<LoadOne>;
 constexpr SsaChunkFn LoadAndCopyChunk = Chunk<LoadAndCopyOne>;
 constexpr SsaChunkFn PointwiseChunk = Chunk<SquareOne>;
-constexpr SsaChunkFn DivideChunk = Chunk<DivideOne>;
 
 // Elements per chunk: some eight chunks per thread, so that uneven elements (flagged ones cost
 // nothing) even out.
 uint32_t ElementsPerChunk(uint32_t D, uint32_t threads) {
   const uint32_t chunks = 8 * threads;
   return D <= chunks ? 1 : (D + chunks - 1) / chunks;
+}
+
+// The element squares in smaller chunks, some 64 per thread: an element's square takes from
+// microseconds to milliseconds, and the last chunks of the stage leave threads idle for as long as
+// one chunk takes.
+uint32_t SquaresPerChunk(uint32_t D, uint32_t threads) {
+  const uint32_t chunks = 64 * threads;
+  return D <= chunks ? 1 : (D + chunks - 1) / chunks;
+}
+
+// The populate stage: chunk c writes a zero word into every 4 KiB of the block's c-th 2 MiB (a huge
+// page where the system gives them), so that the threads make the pages together, each its own,
+// instead of meeting in the faults of the pages that the load's chunks share.
+constexpr size_t kPopulateChunkBytes = size_t{2} << 20;
+constexpr size_t kTouchStrideBytes = 4096;
+
+struct PopulateJob {
+  uint32_t* block;
+  size_t bytes;
+};
+
+void PopulateChunk(const void* context, uint32_t chunk, const SsaThreadSpace&) {
+  const auto& job = *static_cast<const PopulateJob*>(context);
+  const size_t from = chunk * kPopulateChunkBytes;
+  const size_t to = from + kPopulateChunkBytes < job.bytes ? from + kPopulateChunkBytes : job.bytes;
+  auto* words = reinterpret_cast<volatile uint32_t*>(job.block);
+  for (size_t at = from; at < to; at += kTouchStrideBytes) words[at / 4] = 0;
+}
+
+void Populate(const SsaTeam& team, uint32_t* block, size_t bytes) {
+  const PopulateJob job{block, bytes};
+  SsaRunChunks(team, static_cast<uint32_t>((bytes + kPopulateChunkBytes - 1) / kPopulateChunkBytes), 0,
+               PopulateChunk, &job);
 }
 
 // Elements 0 .. count-1 through one step, on the team or on this thread alone.
@@ -267,12 +300,19 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   const InnerParameters inner =
       method == Pointwise::Inner ? ChooseInnerParameters(p.ModDW, KSelSel(kSel)) : InnerParameters{};
 
-  // The pages are made as the load first writes them, on every thread of the team at once.
+  // The team first: forming it wakes its workers, which then spin while the area is laid out.
+  SsaRunTeam run;
+  SsaFormTeam(&run, p);
+  SsaTeam* team = &run.team;
+  // The pages are made as they are first written: on a team, each thread makes whole huge pages of
+  // its own (the populate stage), else as the load writes them.
   uint32_t* area = static_cast<uint32_t*>(PageBlockAllocOnTouch(size_t{p.WorkWords} * 4));
   if (!area) {
+    SsaDisbandTeam(&run);
     *status = SquareNoStorage;
     return clear();
   }
+  if (team->count > 1) Populate(*team, area, size_t{p.WorkWords} * 4);
   const uint32_t D = p.D, half = D / 2, M = p.ModDW;
   const uint32_t elementWords = M + 1;
   uint32_t* table = area;
@@ -280,10 +320,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   uint32_t* scratch = area + table[D];
   scratch[0] = 2 * M;
   uint32_t* workSpace = area + (D + 1) + size_t{D + 1} * elementWords + 4 * size_t{p.KaratsChunk};
-
-  SsaRunTeam run;
-  SsaFormTeam(&run, p, scratch, workSpace);
-  const SsaTeam* team = &run.team;
+  team->space[0] = {scratch, workSpace};
   ElementJob job{area, table,     method,     M, inner, D, ElementsPerChunk(D, team->count),
                  &p,   input + 1, significant};
   PhaseEnds(SsaPhase::Allocation);
@@ -306,9 +343,12 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
   }
   PhaseEnds(SsaPhase::Forward);
   if (stop == 0) {
-    RunOverElements(*team, job, D, PointwiseChunk);
+    ElementJob squares = job;
+    squares.perChunk = SquaresPerChunk(D, team->count);
+    RunOverElements(*team, squares, D, PointwiseChunk);
     PhaseEnds(SsaPhase::Pointwise);
-    stop = InverseTransform(area, table, sizes, true, team);
+    const ElementFinish divide{DivideOne, &p};
+    stop = InverseTransform(area, table, sizes, true, team, &divide);
     PhaseEnds(SsaPhase::Inverse);
   }
   if (stop != 0) {
@@ -317,8 +357,7 @@ void SsaSquare(uint32_t* status, uint32_t* result, uint32_t* input, uint32_t kSe
     *status = stop;
     return clear();
   }
-  RunOverElements(*team, job, D, DivideChunk);
-  PhaseEnds(SsaPhase::Divide);
+  PhaseEnds(SsaPhase::Divide);  // done within the inverse transform
   // Position 0, D-1, ..., 1 holds coefficient 0, 1, ..., D-1; coefficient j sits at bit j ContentBits.
   Recompose(*team, {area, table, D, M, p.ContentDwords, result + 1, result[0], 0, nullptr});
   PhaseEnds(SsaPhase::Recomposition);

@@ -2,9 +2,9 @@
 //
 // Thread 0 is the program's main thread, the one that called SsaSquare; threads 1 .. count-1 are
 // pool workers. The pool is started once (workers are added when a larger team is first asked for)
-// and kept; between runs its workers spin briefly and then wait on an atomic word (the pool's
-// generation counter, through std::atomic::wait); they block SIGINT, SIGTERM, SIGHUP and SIGPIPE.
-// Workers never poll, log or touch the window system.
+// and kept; between runs its workers wait on an atomic word (the pool's generation counter, through
+// std::atomic::wait), and between the stages of a run they spin for a bounded time; they block
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE. Workers never poll, log or touch the window system.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,10 @@ using SsaChunkFn = void (*)(const void* job, uint32_t chunk, const SsaThreadSpac
 uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChunk, SsaChunkFn chunk,
                       const void* job);
 
+// Workers 1 .. workers wait for the stages of the square that runs now by spinning (each for a
+// bounded time without a new stage), sleeping ones woken now; 0 when the square ends: they sleep.
+void SsaKeepWorkersAwake(uint32_t workers);
+
 // Workers that the pool can give a team of `wanted` threads (started now if need be): at most
 // wanted - 1, fewer when the system refuses a thread.
 uint32_t SsaWorkersFor(uint32_t wanted);
@@ -43,17 +47,20 @@ uint32_t SsaWorkersFor(uint32_t wanted);
 // shift leaves the element alone, and SsaRunChunks reports the fault when the chunks are done.
 bool SsaShiftOutOfRange(uint32_t c, uint32_t n, bool wide);
 
-// The team of one run with parameters p: thread 0 on the run's own scratch and work space, the
-// extra threads on the blocks that the action took (SsaTakeThreadSpace) when they are large enough,
-// else on blocks taken for this run alone, which SsaDisbandTeam gives back. Fewer threads when
-// blocks or threads are refused.
+// The team of one run with parameters p: the extra threads on the blocks that the action took
+// (SsaTakeThreadSpace) when they are large enough, else on blocks taken for this run alone, which
+// SsaDisbandTeam gives back; fewer threads when blocks or threads are refused. The caller then puts
+// thread 0 on the run's own scratch and work space (team.space[0]). From the forming to the
+// disbanding the team's workers are kept awake between stages (SsaKeepWorkersAwake).
 struct SsaRunTeam {
   SsaTeam team;
   void* ownBlocks[SsaMaxThreads];
   uint32_t ownCount;
 };
-void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p, uint32_t* scratch, uint32_t* workSpace);
+void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p);
 void SsaDisbandTeam(SsaRunTeam* run);
+// True when a run with parameters p is large enough to be shared out (see SsaSharesOut).
+bool SsaRunIsSharedOut(const SsaParameters& p);
 // Test seam: runs whose D (ModDW + 1) limbs of elements are fewer than this stay on one thread
 // (UINT64_MAX: the built-in 262,144).
 void SetSsaTeamMinimumLimbs(uint64_t limbs);

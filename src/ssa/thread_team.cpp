@@ -7,7 +7,15 @@
 // main thread leaves the stage when every handed-out chunk is done and every worker that joined has
 // left it, so the job on its stack outlives every access to it; a worker that wakes after the job
 // has ended no longer finds it.
+//
+// Waiting. Between squares the workers sleep. While a square runs on a team (from the team's
+// forming, which wakes them, to its disbanding) its workers wait for the next stage by spinning, so
+// that none starts a stage late: woken from sleep a worker took its first chunk 46 us late in the
+// median and up to 10 ms late (12 threads at 8,388,608 and 134,217,728 bits, most stages), spinning
+// 2 us. The spinning is bounded: a worker that has seen no new stage for kAwakeMicroseconds (a poll
+// between stages can open a modal dialog) sleeps until the next one.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "base/fatal.h"
@@ -41,6 +49,7 @@ struct Pool {
   std::atomic<Job*> job{nullptr};
   std::atomic<uint32_t> jobWorkers{0};  // workers 1 .. jobWorkers take part in the job
   std::atomic<uint32_t> active{0};
+  std::atomic<uint32_t> awake{0};  // workers 1 .. awake spin between the stages of the running square
   uint32_t started = 0;
 };
 Pool& ThePool() {
@@ -110,18 +119,36 @@ void WorkOn(Job& job, uint32_t thread) {
   }
 }
 
-// Between the stages of one square a worker spins a little before it sleeps: the next stage follows
-// within microseconds, and waking a sleeping thread costs more.
+// A worker outside a square's team spins this many pauses (some 100 us) before it sleeps; one of the
+// team spins for at most kAwakeMicroseconds without a new stage.
 constexpr uint32_t kSpinsBeforeSleep = 2000;
+constexpr int64_t kAwakeMicroseconds = 5000;
+
+int64_t Microseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Spins until the generation moves on from `seen` or the wait is long enough to sleep instead.
+void SpinForNextStage(Pool& pool, uint32_t index, uint32_t seen) {
+  int64_t since = 0;
+  for (uint32_t i = 1; pool.generation.load(std::memory_order_relaxed) == seen; ++i) {
+    Pause();
+    if (i < kSpinsBeforeSleep || i % 64 != 0) continue;
+    if (index > pool.awake.load(std::memory_order_relaxed)) return;
+    const int64_t now = Microseconds();
+    if (since == 0) since = now;
+    if (now - since > kAwakeMicroseconds) return;
+  }
+}
 
 void WorkerMain(uint32_t index) {
   t_onWorker = true;
   Pool& pool = ThePool();
   uint32_t seen = 0;
   for (;;) {
-    for (uint32_t i = 0; i < kSpinsBeforeSleep && pool.generation.load(std::memory_order_relaxed) == seen;
-         ++i)
-      Pause();
+    SpinForNextStage(pool, index, seen);
     pool.generation.wait(seen, std::memory_order_acquire);
     seen = pool.generation.load(std::memory_order_acquire);
     pool.active.fetch_add(1, std::memory_order_seq_cst);
@@ -150,6 +177,15 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
   while (pool.started + 1 < wanted && StartWorkerThread("ssa worker", WorkerMain, pool.started + 1))
     ++pool.started;
   return wanted - 1 < pool.started ? wanted - 1 : pool.started;
+}
+
+void SsaKeepWorkersAwake(uint32_t workers) {
+  Pool& pool = ThePool();
+  pool.awake.store(workers, std::memory_order_relaxed);
+  if (workers == 0) return;
+  // A new generation without a job: sleeping workers wake and spin for the first stage.
+  pool.generation.fetch_add(1, std::memory_order_release);
+  pool.generation.notify_all();
 }
 
 uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChunk, SsaChunkFn chunk,

@@ -65,7 +65,9 @@ struct Pass {
   uint32_t D, g, modDW;
   bool forward;
   bool skipFirstStage;  // forward only: stage 0 applies its twiddles alone
+  const ElementFinish* finish;
   Sweep sweep;
+  bool lastSweep;
 };
 
 // Span of stage t.
@@ -145,6 +147,10 @@ bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before, u
       }
     }
   }
+  // The group's elements are final: they take the finishing step while they are in the cache.
+  if (p.finish && p.lastSweep)
+    for (uint32_t m = 0; m < members; ++m)
+      p.finish->step(p.finish->context, p.area + p.table[base + m * sLow]);
   return true;
 }
 
@@ -160,6 +166,7 @@ uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
   uint32_t* scratch = p.area + p.table[p.D];
   for (uint32_t first = 0; first < k; first += perSweep) {
     p.sweep = {first, k - first < perSweep ? k - first : perSweep};
+    p.lastSweep = first + p.sweep.stages == k;
     const uint32_t groups = p.D >> p.sweep.stages;
     if (team && team->count > 1 && groups > 1) {
       const uint32_t positions = p.sweep.stages << (p.sweep.stages - 1);
@@ -194,12 +201,12 @@ uint32_t TwiddleExponent(uint32_t span, uint32_t offset, uint32_t D, uint32_t g)
 
 uint32_t ForwardTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes,
                           bool skipFirstStage, bool poll, const SsaTeam* team) {
-  Pass p{area, table, sizes.D, sizes.g, sizes.modDW, true, skipFirstStage, {}};
+  Pass p{area, table, sizes.D, sizes.g, sizes.modDW, true, skipFirstStage, nullptr, {}, false};
   return RunPass(p, poll, team);
 }
 
 uint32_t InverseTransform(uint32_t* area, const uint32_t* table, const TransformSizes& sizes, bool poll,
-                          const SsaTeam* team) {
-  Pass p{area, table, sizes.D, sizes.g, sizes.modDW, false, false, {}};
+                          const SsaTeam* team, const ElementFinish* finish) {
+  Pass p{area, table, sizes.D, sizes.g, sizes.modDW, false, false, finish, {}, false};
   return RunPass(p, poll, team);
 }

@@ -158,6 +158,9 @@ TEST_F(Actions, Action4RunsScheduleBWithoutAMismatch) {
   expected.push_back("-");
   EXPECT_EQ(tokens, expected);
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  // Three products compared at every size (Karatsuba, Toom-3 and SSA with the classic one).
+  EXPECT_EQ(ProductsCompared, 3u * 140);
+  EXPECT_EQ(ProductsDiffered, 0u);
 }
 
 TEST_F(Actions, Actions1And2SquareTheirPatterns) {
@@ -185,6 +188,9 @@ TEST_F(Actions, Action3AboveTheClassicLimitTakesKaratsubaAsReference) {
                     AllFour(185344),
                     {"-", "K8000001", "T8000001", "37/" + std::to_string(limbs), "S8000001", "-"}}));
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  // The Karatsuba product that becomes the reference is compared with nothing.
+  EXPECT_EQ(ProductsCompared, 3u + 3u + 2u);
+  EXPECT_EQ(ProductsDiffered, 1u);
 }
 
 // Every size of actions 1-4 starts from SsaK = SsaSel = 0: a forced pair left behind (k = 1 with an
@@ -203,15 +209,16 @@ TEST_F(Actions, EverySizeLetsTheSsaRoutineChooseItsParameters) {
 struct CorruptionCase {
   const char* name;
   uint8_t after;
-  Tokens middle;  // the lines of the corrupted size (1024 bits, product of 2 * 33 + 4096 limbs)
+  Tokens middle;      // the lines of the corrupted size (1024 bits, product of 2 * 33 + 4096 limbs)
+  uint32_t compared;  // products compared in the three sizes, one of them found different
 };
 
 TEST_F(Actions, CorruptedProductsAreReported) {
   const CorruptionCase cases[] = {
-      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}},
-      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}},
-      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}},
-      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}},
+      {"classic", MsgClassicCycles, {"-", "C1024", "K1024", "40"}, 3 + 1 + 3},
+      {"Karatsuba", MsgKaratsubaCycles, {"-", "C1024", "K1024", "40"}, 3 + 1 + 3},
+      {"Toom-3", MsgToom3Cycles, {"-", "C1024", "K1024", "T1024", "37/4162", "S1024"}, 9},
+      {"SSA", MsgSsaCycles, {"-", "C1024", "K1024", "T1024", "S1024", "42/4162"}, 9},
   };
   for (const CorruptionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,6 +228,8 @@ TEST_F(Actions, CorruptedProductsAreReported) {
     EXPECT_EQ(RunComparison(3, {256, 1024, 2048, 0}),
               Concat({kHeader3, AllFour(256), c.middle, AllFour(2048), {"-"}}));
     EXPECT_EQ(CalcReturnCode, SquareDone);
+    EXPECT_EQ(ProductsCompared, c.compared);
+    EXPECT_EQ(ProductsDiffered, 1u);
     g_state.faults.clear();  // the corrupted product itself is no fault of the action
   }
 }
@@ -321,35 +330,73 @@ TEST_F(Actions, RefusedStorageOfToomOrSsaEndsTheAction) {
   }
 }
 
-// With several SSA threads set, the count in use follows the header lines; a refused thread block
-// lowers it. 2,000,000 bits is large enough to run on the threads (the observer checks the square).
+// With several SSA threads set, the count in use and the smallest size that runs on them follow the
+// header lines, in an action where some size does; a refused thread block lowers the count, and an
+// action whose sizes all stay on one thread (below some 1,540,000 bits) says nothing of threads.
+// 2,000,000 bits is large enough to run on the threads (the observer checks the square).
 TEST_F(Actions, SeveralSsaThreadsAreLoggedAfterTheHeader) {
   SsaSetThreads(3);
   g_state.pattern = InputPattern::AllOnes;
   EXPECT_EQ(RunComparison(2, {1024, 0}),
-            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input", "SSA runs on 3 threads"},
-                    AllFour(1024),
-                    {"-"}}));
+            Concat({{"-", "Action 2:", "Test 4 algorithms with all ones input"}, AllFour(1024), {"-"}}));
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
-  EXPECT_EQ(RunOptimalK({64, 2000000, 0}),
-            Concat({header, {"SSA runs on 3 threads", "S64", "S2000000", "-"}}));
+  EXPECT_EQ(
+      RunOptimalK({64, 2000000, 0}),
+      Concat(
+          {header, {"SSA runs on 3 threads", "SSA on threads from 2,000,000 bits", "S64", "S2000000", "-"}}));
+  EXPECT_EQ(RunOptimalK({64, 1500000, 0}), Concat({header, {"S64", "S1500000", "-"}}));
   g_allowedBytes = size_t{SsaThreadSpaceLimbs(2000000, 0)} * 4;
   g_requests = 0;
   SetPageBlockRefusalHook(RefuseThreadBlocks);
-  EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"SSA runs on 2 threads", "S2000000", "-"}}));
+  EXPECT_EQ(
+      RunOptimalK({2000000, 0}),
+      Concat({header, {"SSA runs on 2 threads", "SSA on threads from 2,000,000 bits", "S2000000", "-"}}));
+  g_requests = 1;  // every thread block refused: the run is on one thread, and says nothing of threads
+  EXPECT_EQ(RunOptimalK({2000000, 0}), Concat({header, {"S2000000", "-"}}));
   SetPageBlockRefusalHook(nullptr);
   SsaSetThreads(1);
   EXPECT_EQ(RunOptimalK({64, 0}), Concat({header, {"S64", "-"}}));
   EXPECT_EQ(CalcReturnCode, 0u);
 }
 
+// A machine whose memory is the pages of the blocks handed out and a fixed room beside them.
+size_t g_machineBytes = 0;
+size_t MachineRoom() {
+  const size_t used = PageBlockBytesOutstanding();
+  return used < g_machineBytes ? g_machineBytes - used : 0;
+}
+
+// The threads' blocks leave room for the schedule's largest size: with room for that size and two
+// and a half thread blocks, eight threads asked for become three, and the run gets its storage (before,
+// the seven blocks took the room and the action ended with "Insufficient storage").
+TEST_F(Actions, ThreadBlocksLeaveTheLargestRunItsStorage) {
+  const uint32_t bits = 4194304;
+  const size_t threadBlock = PageBlockFootprint(size_t{SsaThreadSpaceLimbs(bits, 0)} * 4);
+  const size_t run = PageBlockFootprint(OptimalKBlockBytes(bits)) + PageBlockFootprint(SsaWorkBytes(bits, 0));
+  const size_t margin = size_t{64} << 20;  // what a grant leaves the machine
+  g_machineBytes = PageBlockBytesOutstanding() + margin + run + threadBlock * 5 / 2;
+  SetPageBlockAvailableSource(MachineRoom);
+  SsaSetThreads(8);
+  const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
+                         "Test SSA with optimal value of k & Sel", "-"};
+  EXPECT_EQ(
+      RunOptimalK({64, bits, 0}),
+      Concat(
+          {header, {"SSA runs on 3 threads", "SSA on threads from 4,194,304 bits", "S64", "S4194304", "-"}}));
+  EXPECT_EQ(CalcReturnCode, SquareDone);
+  SetPageBlockAvailableSource(nullptr);
+}
+
 TEST_F(Actions, Action5SquaresEachSizeWithSsaOnly) {
   const Tokens header = {"-", "Action 5:", "Input random generated via PRNG",
                          "Test SSA with optimal value of k & Sel", "-"};
+  ProductsCompared = ProductsDiffered = 7;  // left by an earlier action
   EXPECT_EQ(RunOptimalK({64, 1024, 1536, 200000, 0}),
             Concat({header, {"S64", "S1024", "S1536", "S200000", "-"}}));
   EXPECT_EQ(CalcReturnCode, SquareDone);
+  EXPECT_EQ(ProductsCompared, 0u);
+  EXPECT_EQ(ProductsDiffered, 0u);
 
   // Refused work block: message 81 with the product's 2n limbs, then the closing separator.
   SetPageBlockRefusalHook(RefuseAll);
@@ -405,6 +452,38 @@ TEST(ActionBlocks, SizesFollowTheLayout) {
   EXPECT_EQ(ComparisonBlockBytes(3037000480u), 1141907972ull);  // the largest block of schedule A
   EXPECT_EQ(OptimalKInputLimbs(3321929), 103811u);
   EXPECT_EQ(OptimalKBlockBytes(2145386496u), 1340876572ull);  // the largest block of schedule C
+}
+
+// The method limits, inclusive: classic runs up to 8,000,000 bits and Karatsuba up to 40,000,000.
+// At each limit and one bit above it the first runner to start tells: it is cancelled at its first
+// poll (Toom-3, which never polls, is refused its storage instead), so each size takes milliseconds.
+void NoticeAndStopAtOnce(RunMethod method, uint32_t bits) {
+  RecordNotice(method, bits);
+  if (method == RunMethod::kToom3) SetPageBlockRefusalHook(RefuseAll);
+  if (method != RunMethod::kInput) g_state.pollCountdown = 1;
+}
+
+TEST_F(Actions, TheMethodLimitsHoldAtTheirSizesAndOneBitAbove) {
+  struct Row {
+    uint32_t limit;
+    const char* atLimit;   // the first runner at the limit ...
+    const char* oneAbove;  // ... and one bit above it
+  } const rows[] = {{8000000, "C", "K"}, {40000000, "K", "T"}};
+  SetRunNoticeHook(NoticeAndStopAtOnce);
+  for (const Row& row : rows) {
+    for (const uint32_t bits : {row.limit, row.limit + 1}) {
+      SCOPED_TRACE(bits);
+      g_events.clear();
+      g_state.pollCountdown = 0;
+      RunStatus = RunGoOn;
+      RunComparison(3, {bits, 0});
+      SetPageBlockRefusalHook(nullptr);
+      const std::string first = bits == row.limit ? row.atLimit : row.oneAbove;
+      EXPECT_EQ(g_events, Tokens({"I" + std::to_string(bits), first + std::to_string(bits)}));
+      EXPECT_NE(CalcReturnCode, SquareDone);
+    }
+  }
+  SetRunNoticeHook(nullptr);
 }
 
 }  // namespace

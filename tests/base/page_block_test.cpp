@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -95,6 +101,50 @@ TEST(PageBlock, SmallRequestsAfterALargeGrantSeeWhatItLeft) {
   PageBlockFree(fits);
   PageBlockFree(large);
 }
+
+// Asking takes nothing; a block handed out counts its footprint, from fresh pages or kept ones.
+TEST(PageBlock, AskingWhetherABlockWouldBeGrantedTakesNothing) {
+  const size_t blocks = PageBlocksOutstanding(), bytes = PageBlockBytesOutstanding();
+  SetPageBlockAvailableSource([] { return 512 * kMiB; });
+  EXPECT_FALSE(PageBlockWouldGrant(kGiB));
+  EXPECT_TRUE(PageBlockWouldGrant(400 * kMiB));
+  SetPageBlockAvailableSource(nullptr);
+  EXPECT_FALSE(PageBlockWouldGrant(size_t{1} << 46));  // 64 TiB: neither memory nor address space
+  EXPECT_EQ(PageBlocksOutstanding(), blocks);
+  EXPECT_EQ(PageBlockBytesOutstanding(), bytes);
+  EXPECT_EQ(PageBlockFootprint(1) % 4096, 0u);
+  for (size_t request : {size_t{3 * 4096}, size_t{3 * 4096 - 8}}) {  // the second in the first's pages
+    void* block = PageBlockAlloc(request);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(PageBlockBytesOutstanding(), bytes + PageBlockFootprint(request)) << request;
+    PageBlockFree(block);
+    EXPECT_EQ(PageBlockBytesOutstanding(), bytes);
+  }
+}
+
+// (Linux; the sanitizer's own reservations fill any such limit.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+// Under a limit on the address space (ulimit -v) the figure of the machine says nothing; the
+// answer weighs the address space left.
+// In a child: 0 when 128 MiB would be granted and 512 MiB would not with the process's own mappings
+// and 256 MiB beside them as its address space.
+[[noreturn]] void AskUnderAnAddressSpaceLimit() {
+  std::ifstream status("/proc/self/status");
+  size_t kib = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = (kib << 10) + 256 * kMiB;
+  if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+  _exit(PageBlockWouldGrant(128 * kMiB) && !PageBlockWouldGrant(512 * kMiB) ? 0 : 1);
+}
+
+TEST(PageBlockDeathTest, AnAddressSpaceLimitIsWeighedToo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AskUnderAnAddressSpaceLimit(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 bool RefuseLarge(size_t bytes) {
   return bytes > 4096;

@@ -242,12 +242,32 @@ TEST_F(DumpTest, RepaintsAfterEveryLineAndOnceMore) {
   EXPECT_EQ(g_repaints, 2);
 }
 
-TEST_F(DumpTest, WithoutStorageThereIsNoDumpAndNothingLeaks) {
+// Without storage for the conversion the label line still comes, saying so (in the current
+// language) where the number would stand: no line lost in silence, nothing leaks.
+TEST_F(DumpTest, WithoutStorageTheLabelLineSaysSoAndNothingLeaks) {
   uint32_t field[2] = {1, 5};
+  struct {
+    uint32_t language;
+    const char* label;
+    const char* note;
+  } cases[] = {
+      {LanguageEnglish, "Number_of_cycles_per_second =", "not shown: insufficient storage"},
+      {LanguageDutch, "Aantal_cycles_per_seconde =", "niet getoond: onvoldoende geheugen"},
+      {LanguageGerman, "Number_of_cycles_per_second =", "nicht gezeigt: zu wenig Speicher"},
+  };
   SetPageBlockRefusalHook(RefuseEverything);
-  const std::vector<std::string> lines = Dump("x = %", field);
+  for (const auto& c : cases) {
+    SetSeparator(c.language);
+    const std::vector<std::string> lines = Dump((std::string(c.label) + " %").c_str(), field);
+    EXPECT_EQ(lines, (std::vector<std::string>{Line(
+                         {{0, T}, {9, c.label}, {76 - static_cast<int>(std::strlen(c.note)), c.note}})}));
+  }
+  // Beside a label that leaves it no room, the note takes a line of its own, as a number would.
+  SetSeparator(LanguageEnglish);
+  const std::vector<std::string> lines = Dump("SquareClassic_mod_modulusN_xxxxxx = %", field);
   SetPageBlockRefusalHook(nullptr);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(lines, (std::vector<std::string>{Line({{0, T}, {9, "SquareClassic_mod_modulusN_xxxxxx ="}}),
+                                             Line({{45, "not shown: insufficient storage"}})}));
 }
 
 TEST_F(DumpTest, DumpTextSize) {

@@ -14,6 +14,7 @@
 #include "base/fatal.h"
 #include "base/page_block.h"
 #include "log_fixture.h"
+#include "support/filling_disk.h"
 
 namespace logtest {
 namespace {
@@ -231,21 +232,13 @@ TEST_F(LogTest, FatalStopClosesTheLogWithItsLastLine) {
 #endif
 }
 
-// A disk that takes `g_diskRoom` bytes more, then no more: the write that reaches the end is short,
-// the next one fails with "No space left on device".
-size_t g_diskRoom = 0;
-ptrdiff_t FullingDisk(int file, const void* bytes, size_t count) {
-  if (g_diskRoom == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const size_t taken = std::min(count, g_diskRoom);
-  g_diskRoom -= taken;
-  return DiskFileSystemWrite(file, bytes, taken);
-}
-
 // A line is on disk whole or not at all; once the disk log fails it is closed, the ring goes on and
 // says so once, and "Log on disk" may open a new file.
+std::string g_lastLine;
+void KeepLastLine(const uint8_t line[LogLineBytes]) {
+  g_lastLine.assign(reinterpret_cast<const char*>(line), LogLineBytes);
+}
+
 TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
   const std::string writeFails = Line({{0, T}, {9, "Write to disk fails"}, {74, "28"}});
   struct Case {
@@ -257,8 +250,8 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
     SCOPED_TRACE(c.room);
     ResetLogForTesting();
     std::filesystem::remove("04150905.LOG");
-    g_diskRoom = c.room;
-    SetDiskFileWriteCall(FullingDisk);
+    supporttest::DiskRoom = c.room;
+    SetDiskFileWriteCall(supporttest::FillingDisk);
     StartBoth();
     for (uint32_t i = 1; i <= 4; ++i) LogWriter(65, i);
     SetDiskFileWriteCall(nullptr);
@@ -274,14 +267,17 @@ TEST_F(LogTest, AFullDiskKeepsWholeLinesOnlyAndTheRingGoesOnWithOneNote) {
     ASSERT_TRUE(DiskLogFailed(&failure));
     EXPECT_EQ(failure.fileName, "04150905.LOG");
     EXPECT_EQ(failure.error, ENOSPC);
-    EndLogging();  // no last line goes to a file that failed
+    // No last line goes to a file that failed; the ring and the echo still get it.
+    SetLogLineHook(KeepLastLine);
+    EndLogging();
     EXPECT_EQ(ReadFile("04150905.LOG").size(), c.wholeLines * 82);
+    EXPECT_EQ(g_lastLine.substr(0, 80), Line({{0, T}, {9, "Logging disabled"}}));
   }
   // "Log on disk" a minute later opens a new file with the ring's lines.
   ResetLogForTesting();
   std::filesystem::remove("04150905.LOG");
-  g_diskRoom = 82;
-  SetDiskFileWriteCall(FullingDisk);
+  supporttest::DiskRoom = 82;
+  SetDiskFileWriteCall(supporttest::FillingDisk);
   StartBoth();
   SetDiskFileWriteCall(nullptr);
   g_now.minute = 6;

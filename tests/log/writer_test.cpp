@@ -98,10 +98,20 @@ TEST_F(LogTest, CountLinesCarryTheirCountInTheText) {
   LogWriterCount(13, 5);
   LogWriterCount(MsgSsaThreads + ExtensionMessageCount, 5);
   LogWriter(MsgSsaThreads, 5);  // the ordinary writer keeps to the 96 messages
-  ASSERT_EQ(MemoryLogLineCount(), 4u);
+  // Counts of four digits and more are grouped as the log groups its numbers.
+  GroupSeparator = '.';
+  LogWriterCount(MsgSsaThreadsFrom, 2'097'152);
+  CurrentLanguage = LanguageEnglish;
+  GroupSeparator = ',';
+  LogWriterCount(MsgSsaThreadsFrom, 4'294'967'295u);
+  LogWriterCount(MsgSsaThreadsFrom, 999);
+  ASSERT_EQ(MemoryLogLineCount(), 7u);
   EXPECT_EQ(Slot(1), Line({{0, T}, {9, "SSA runs on 16 threads"}}));
   EXPECT_EQ(Slot(2), Line({{0, T}, {9, "SSA draait op 7 threads"}}));
   EXPECT_EQ(Slot(3), Line({{0, T}, {9, "SSA l\xE4uft auf 256 Threads"}}));
+  EXPECT_EQ(Slot(4), Line({{0, T}, {9, "SSA auf Threads ab 2.097.152 Bits"}}));
+  EXPECT_EQ(Slot(5), Line({{0, T}, {9, "SSA on threads from 4,294,967,295 bits"}}));
+  EXPECT_EQ(Slot(6), Line({{0, T}, {9, "SSA on threads from 999 bits"}}));
 }
 
 TEST_F(LogTest, GroupedNumberFieldFollowsTheSeparator) {

@@ -17,6 +17,22 @@
 
 namespace platformtest {
 
+// The parts of our own window system that the tests look into (the window API itself is the
+// program's, through the dispatch).
+using ws_own::gWs;
+using ws_own::WsBarTitleColumn;
+using ws_own::WsComputeLayout;
+using ws_own::WsDialogButtonCells;
+using ws_own::WsFind;
+using ws_own::WsFitWindowsToScreen;
+using ws_own::WsInputKey;
+using ws_own::WsInputMouse;
+using ws_own::WsLayout;
+using ws_own::WsMenuRecord;
+using ws_own::WsMouse;
+using ws_own::WsPopupBox;
+using ws_own::WsThumbCells;
+
 struct Seen {
   WsWindow window;
   uint32_t message;
@@ -35,6 +51,7 @@ inline int gOpeningPopupShown = -1;  // was a popup on the screen while the open
 inline std::vector<int64_t> gDialogResults;
 inline std::vector<int> gCommandAtPoll;  // for each poll of the test computation: command seen, or 0
 inline int gPolls = 10;
+inline void (*gOnMainSize)() = nullptr;  // called as the main window takes a new size
 
 inline const WsMenuEntry kFileEntries[] = {{kOpenViewer, "Open viewer"},
                                            {0, nullptr},
@@ -109,6 +126,9 @@ inline int64_t TestMainProc(WsWindow w, uint32_t message, uint64_t first, int64_
     case kWsDestroy:
       WsPostQuitMessage(0);
       return 0;
+    case kWsSize:
+      if (gOnMainSize) gOnMainSize();
+      break;
     case kWsMenuOpening: {
       gOpeningPopupShown = gWs.menu.popup;
       WsMenu popup = static_cast<WsMenu>(first);
@@ -174,6 +194,7 @@ class PlatformTest : public ::testing::Test {
     gDialogResults.clear();
     gCommandAtPoll.clear();
     gPolls = 10;
+    gOnMainSize = nullptr;
     gClickOkOnOpen = false;
     gDialogScreen.clear();
   }

@@ -85,6 +85,13 @@ TEST_F(Queue, QuitComesAfterWhatWasPostedAndCarriesTheExitCode) {
   EXPECT_EQ(m.message, kWsUser);
   ASSERT_TRUE(WsGetMessage(&m));
   EXPECT_EQ(m.message, kWsUser);
+  // A look finds the quit waiting (the cancellation poll stops a computation on it) and leaves it.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(WsPeekMessage(&m));
+    EXPECT_EQ(m.message, kWsQuit);
+    EXPECT_EQ(m.first, 7u);
+  }
+  EXPECT_TRUE(WsPeekMessage(nullptr));
   EXPECT_FALSE(WsGetMessage(&m));
   EXPECT_EQ(m.message, kWsQuit);
   EXPECT_EQ(m.first, 7u);

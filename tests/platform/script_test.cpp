@@ -1,5 +1,9 @@
 // The headless script: command numbers, key names, window words, events at the k-th cancellation
 // poll, a bad line, lines read only while the program waits, and the end of the input.
+#include <signal.h>
+
+#include <algorithm>
+
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -168,8 +172,86 @@ TEST_F(Script, ALineLongerThan4096BytesIsSkippedWithOneNote) {
             "script line 5: longer than 4,096 bytes; skipped\n");
   using P = std::pair<uint32_t, uint64_t>;
   EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
-  EXPECT_FALSE(PlatformScriptLine("frobnicate", int64_t{3000000000}));
-  EXPECT_NE(Errors().find("script line 3000000000: unknown event word 'frobnicate'"), std::string::npos);
+}
+
+// The count of lines read goes on past 2^32 (started near it through the seam).
+TEST_F(Script, LinesAreCountedPast4294967296) {
+  Start("frobnicate\n\nfrobnicate\n");
+  PlatformSetScriptLineCountForTesting((int64_t{1} << 32) - 1);
+  CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(Errors(),
+            "script line 4294967296: unknown event word 'frobnicate'\n"
+            "script line 4294967298: unknown event word 'frobnicate'\n");
+}
+
+// Events come at their poll in the order of their polls, and at one poll in the order of their lines.
+TEST_F(Script, EventsDueTogetherComeInTheOrderOfTheirLines) {
+  Start("poll 3 32\npoll 2 31\npoll 2 32\npoll 3 31\npoll 1 31\n25\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  std::vector<int> first(gCommandAtPoll.begin(), gCommandAtPoll.begin() + 4);
+  EXPECT_EQ(first, (std::vector<int>{static_cast<int>(kZoom), static_cast<int>(kMarked),
+                                     static_cast<int>(kZoom), 0}));
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kCompute},
+                                          {kWsCommand, kZoom},
+                                          {kWsCommand, kZoom},
+                                          {kWsCommand, kMarked},
+                                          {kWsCommand, kMarked},
+                                          {kWsCommand, kZoom},
+                                          {kWsClose, 0}}));
+}
+
+// At most so many events wait for polls, in so many bytes; a poll line beyond gets its note.
+TEST_F(Script, EventsWaitingForPollsAreBounded) {
+  const std::string note = ": too many events wait for polls (1,000,000 at most, in 128 MiB); not kept\n";
+  Start("poll 5 31\npoll 5 31\npoll 5 31\npoll 5 31\n");
+  PlatformSetPendingLimitsForTesting(3, 0);
+  CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  EXPECT_EQ(Errors(), "script line 4" + note);
+  PlatformSetPendingLimitsForTesting(1000, 1);
+  EXPECT_FALSE(PlatformScriptLine("poll 5 31", 9));
+  PlatformSetPendingLimitsForTesting(0, 0);
+  EXPECT_EQ(Errors(), "script line 4" + note + "script line 9" + note);
+}
+
+#if !defined(_WIN32)  // Windows has console events in the place of these signals
+// An end signal that comes while the events due at one poll are delivered stops them: the program
+// goes on to its end at once, the rest is left.
+TEST_F(Script, AnEndSignalStopsTheEventsDueAtOnePoll) {
+  std::string script;
+  for (int i = 0; i < 1000; ++i)
+    script += i % 2 ? "poll 1 resize main 600 400\n" : "poll 1 resize main 640 400\n";
+  Start(script + "25\n");
+  gPolls = 1;
+  WsWindow main = CreateMain(false);
+  gOnMainSize = [] {
+    static bool raised = false;
+    if (!raised) raised = true, raise(SIGTERM);
+  };
+  EXPECT_EQ(RunLoop(), 0);
+  int sizes = 0;
+  for (auto& s : gSeen) sizes += s.window == main && s.message == kWsSize;
+  EXPECT_EQ(sizes, 2) << "its first size and the first event's, no other";
+  EXPECT_EQ(PlatformEndSignal(), SIGTERM);
+}
+#endif
+
+// The script is read by length: a NUL byte is a byte of its line (which is then a bad line of its
+// own, not glued to the next), and 64 MiB of zero bytes are one line too long with one note; the
+// lines after them keep their numbers.
+TEST_F(Script, NulBytesStayInTheirLine) {
+  Start(std::string("31\0junk\n31\n", 11) + std::string(size_t{64} << 20, '\0') + "\n31\n");
+  WsWindow main = CreateMain();
+  EXPECT_EQ(RunLoop(), 0);
+  const std::string errors = Errors();
+  EXPECT_EQ(errors.rfind("script line 1: unknown event word '31", 0), 0u) << errors;
+  EXPECT_NE(errors.find("\nscript line 3: longer than 4,096 bytes; skipped\n"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+  using P = std::pair<uint32_t, uint64_t>;
+  EXPECT_EQ(Inputs(main), (std::vector<P>{{kWsCommand, kZoom}, {kWsCommand, kZoom}, {kWsClose, 0}}));
 }
 
 }  // namespace

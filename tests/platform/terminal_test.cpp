@@ -63,7 +63,9 @@ class Tmux : public ::testing::Test {
     char pattern[] = "/tmp/quadrel-terminal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    socket_ = "quadrel-test-" + std::to_string(getpid());
+    // A server of its own for each test: the one the test before stopped may still be going away.
+    socket_ = "quadrel-test-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
     if (dir_.empty()) return;

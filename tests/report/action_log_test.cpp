@@ -76,7 +76,7 @@ TEST(ActionLog, ThreeActionsInThreeLanguagesReadFromTheDiskLog) {
   LogFigures read;
   ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
 
   // Action 4 squares every size of its schedule with all four methods, in their order.
   const Method order[] = {Method::Classic, Method::Karatsuba, Method::Toom3, Method::Ssa};

@@ -3,13 +3,16 @@
 // --summary, usage errors and the help text. Each case runs the program in a directory of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "quadrel_texts.h"
 #include "report/report.h"
 #include "report/report_fixture.h"
 
@@ -21,6 +24,12 @@ std::string GoodLog() {
   return LogLine("Storage logging enabeled") + ActionHeader("Action 4:") + SeparatorLine() +
          CycleLine(101, Method::Classic, 2314) + CycleLine(101, Method::Karatsuba, 2456) +
          CycleLine(101, Method::Toom3, 3001) + CycleLine(101, Method::Ssa, 99999) + SeparatorLine();
+}
+
+// Puts `text` into an 82-byte line from column `column` on.
+std::string Patched80(std::string line, size_t column, const std::string& text) {
+  line.replace(column, text.size(), text);
+  return line;
 }
 
 size_t Lines(const std::string& text) {
@@ -129,6 +138,8 @@ TEST(ReportProgram, UsageErrorsAndHelp) {
       {Program, "-o", "x.svg", "-o", "y.svg", "A.LOG"},
       {Program, "-o", "x.svg"},
       {Program, "--action", "9", "A.LOG"},
+      {Program, "--action", "8", "A.LOG"},
+      {Program, "-a", "0", "A.LOG"},
       {Program, "--action", "A.LOG"},
       {Program, "--action=", "A.LOG"},
       {Program, "--csv", "--summary", "A.LOG"},
@@ -140,16 +151,145 @@ TEST(ReportProgram, UsageErrorsAndHelp) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(FileExists(dir.File("x.svg")));
   }
+  RunResult r = RunProgram({Program, "--action", "8", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.err, "quadrel-report: '8' is not an action number (1 to 7) (see quadrel-report --help)\n");
+  // Actions 6 and 7 are actions too, without cycle lines.
+  r = RunProgram({Program, "--action", "6", "--csv", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quadrel-report: no cycle line of action 6 in the log given\n");
+  r = RunProgram({Program, "--version"}, dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Quadrel Report Version " QUADREL_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+
   // A log whose name begins with '-' after "--".
   WriteFileBytes(dir.File("-B.LOG"), GoodLog());
   EXPECT_EQ(RunProgram({Program, "--csv", "--", "-B.LOG"}, dir.path).status, 0);
 
   RunResult help = RunProgram({Program, "--help"}, dir.path);
   EXPECT_EQ(help.status, 0);
-  for (const char* part :
-       {"--csv", "-o", "--force", "--action", "--summary", "action,bits,method,cycles,suspect", "classic",
-        "Karatsuba", "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
+  for (const char* part : {"--csv", "-o", "--force", "--action", "--summary", "--version", "1 to 7",
+                           "standard output", "action,bits,method,cycles,suspect", "classic", "Karatsuba",
+                           "Toom-3", "SSA", "W R A P P E D     A R O U N D", "Exit status", "64"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
+// Skipped lines are warned of, one warning for each kind; a file named twice is read once.
+TEST(ReportProgram, WarnsOfSkippedLinesAndReadsAFileNamedTwiceOnce) {
+  TempDir dir;
+  const std::string cycle = CycleLine(201, Method::Classic, 5000);
+  WriteFileBytes(dir.File("A.LOG"), GoodLog() + cycle.substr(0, 81) + cycle + cycle.substr(0, 40) +
+                                        cycle.substr(41) + LogLine("SSA runs on 300 threads") +
+                                        Patched80(cycle, 14, "5,000,000,000"));
+  RunResult r = RunProgram({Program, "--csv", "A.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      r.err,
+      "quadrel-report: A.LOG: 3 damaged cycle lines skipped (the first is line 10)\n"
+      "quadrel-report: A.LOG: 1 cycle line of an input of 2^32 bits or more (no size Quadrel logs) "
+      "skipped (the first is line 13)\n"
+      "quadrel-report: A.LOG: 1 damaged thread line (a count above 256) skipped (the first is line 12)\n");
+  const std::string once = r.out;
+  EXPECT_EQ(Lines(once), 5u) << once;
+
+  ASSERT_EQ(link(dir.File("A.LOG").c_str(), dir.File("B.LOG").c_str()), 0);
+  r = RunProgram({Program, "--csv", "A.LOG", "./A.LOG", "B.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, once);
+  EXPECT_NE(r.err.find("quadrel-report: ./A.LOG: the same file as A.LOG, read once\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("quadrel-report: B.LOG: the same file as A.LOG, read once\n"), std::string::npos)
+      << r.err;
+
+  // Nothing but sizes the program never logs: no cycle line to report, and the message says why.
+  WriteFileBytes(dir.File("HUGE.LOG"),
+                 LogLine("Storage logging enabeled") + Patched80(cycle, 14, "9,999,999,999"));
+  r = RunProgram({Program, "--csv", "HUGE.LOG"}, dir.path);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("2^32 bits or more"), std::string::npos) << r.err;
+}
+
+// A log of `lines` cycle lines over many sizes, whose plot takes a while to write.
+std::string LargeLog(size_t lines) {
+  std::string log = LogLine("Storage logging enabeled") + ActionHeader("Action 4:");
+  log.reserve(log.size() + 82 * lines);
+  for (size_t i = 0; i < lines; ++i)
+    log += CycleLine(static_cast<uint32_t>(100 + i / 4), static_cast<Method>(i % 4), 1000 + 7 * i);
+  return log;
+}
+
+// The temporary files of the output in a directory.
+std::vector<std::string> Temporaries(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory))
+    if (e.path().filename().string().rfind(".quadrel-report-", 0) == 0) names.push_back(e.path().filename());
+  return names;
+}
+
+// SIGINT, SIGTERM or SIGHUP while the plot is written: the temporary file goes, the program dies
+// of the signal, and no output is made. A temporary file that SIGKILL left is removed by the next
+// run for the same output once it is older than that run and no one holds it.
+TEST(ReportProgram, AnInterruptedWriteLeavesNothingBehind) {
+  TempDir dir;
+  WriteFileBytes(dir.File("BIG.LOG"), LargeLog(300000));
+  auto interrupt = [&](int signal) {
+    const std::string path = dir.File("plot.svg");
+    pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      if (chdir(dir.path.c_str()) != 0) _exit(126);
+      execl(Program.c_str(), Program.c_str(), "-o", "plot.svg", "BIG.LOG", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Stopped as soon as its temporary file is there, so that the signal lands during the write.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      seen = !Temporaries(dir.path).empty();
+      if (!seen) usleep(500);
+    }
+    kill(pid, SIGSTOP);
+    seen = !Temporaries(dir.path).empty();
+    kill(pid, signal);
+    kill(pid, SIGCONT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::make_pair(seen, status);
+  };
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto [seen, status] = interrupt(signal);
+    ASSERT_TRUE(seen) << "the program ended before its temporary file was seen";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Temporaries(dir.path), std::vector<std::string>{});
+    EXPECT_FALSE(FileExists(dir.File("plot.svg")));
+  }
+
+  // SIGKILL leaves it; a later run for the same output removes it, not those of other outputs nor
+  // one that a live run holds.
+  auto [seen, status] = interrupt(SIGKILL);
+  ASSERT_TRUE(seen);
+  std::vector<std::string> left = Temporaries(dir.path);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".quadrel-report-plot.svg-", 0), 0u) << left[0];
+  const std::string other = dir.File(".quadrel-report-other.svg-Ab12Cd");
+  const std::string held = dir.File(".quadrel-report-plot.svg-Held00");
+  WriteFileBytes(other, "x");
+  WriteFileBytes(held, "x");
+  const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& name : {dir.File(left[0]), other, held})
+    ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), past, 0), 0);
+  const int holder = open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  WriteFileBytes(dir.File("SMALL.LOG"), GoodLog());
+  RunResult r = RunProgram({Program, "-o", "plot.svg", "SMALL.LOG"}, dir.path);
+  close(holder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  left = Temporaries(dir.path);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".quadrel-report-other.svg-Ab12Cd",
+                                            ".quadrel-report-plot.svg-Held00"}));
 }
 
 TEST(ReportProgram, InputsThatAreNoRegularFilesOrHugeAreRefusedInBoundedMemory) {
@@ -212,13 +352,13 @@ TEST(ReportProgram, AnOutputIsReplacedWholeOrNotAtAllAndNeverAnInput) {
     return names == expected;
   };
 
-  // A write that fails part way (the file size limit stands in for a full disk): the old file
-  // stays, and so does nothing else.
+  // A write that fails part way (a file size limit, its signal at the system's default): the
+  // program takes it as a full disk, the old file stays, and so does nothing else.
   WriteFileBytes(dir.File("plot.svg"), "keep me");
   RunResult r =
       RunProgram({Program, "--force", "-o", "plot.svg", "IN.LOG"}, dir.path, "", {{RLIMIT_FSIZE, 4096}});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write plot.svg"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot write plot.svg: File too large"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(dir.File("plot.svg")), "keep me");
   EXPECT_TRUE(onlyFiles({"IN.LOG", "plot.svg"}));
 

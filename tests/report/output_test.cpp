@@ -85,6 +85,44 @@ TEST(Svg, SeriesHoldTheLoggedFiguresAndSuspectOnesAreHollow) {
   EXPECT_EQ(MeetingTexts(plot), "");
 }
 
+// The strip under the size axis: one piece per change of the fastest method, in its colour, from
+// the change's dashed line to the next one (the last to the largest size).
+TEST(Svg, TheStripTakesTheColourOfTheFastestMethodBetweenTheChanges) {
+  std::vector<CycleFigure> figures;
+  for (uint32_t i = 0; i < 40; ++i) {
+    const uint32_t bits = 1000 + 400 * i;
+    const uint32_t fastest = i < 10 ? 0 : i < 25 ? 1 : i < 33 ? 2 : 0;  // classic, Karatsuba, SSA, classic
+    figures.push_back({4, bits, C, fastest == 0 ? 1000u : 3000u});
+    figures.push_back({4, bits, K, fastest == 1 ? 1000u : 3000u});
+    figures.push_back({4, bits, S, fastest == 2 ? 1000u : 3000u});
+  }
+  std::vector<LogFigures> sources = {Figures(figures, Intel())};
+  MarkSuspects(&sources);
+  Report report = MakeReport(sources, {});
+  const std::vector<Crossover> crossovers = FindCrossovers(report.plots[0].figures);
+  ASSERT_EQ(crossovers.size(), 4u);
+  PlotContent content = ReadPlot(SvgText(report));
+  ASSERT_TRUE(content.wellFormed) << content.error;
+  ASSERT_EQ(content.plots.size(), 1u);
+  const PlotView& plot = content.plots[0];
+  ASSERT_EQ(plot.strip.size(), crossovers.size());
+  ASSERT_EQ(plot.crossoverX.size(), crossovers.size() - 1);
+  for (size_t i = 0; i < plot.strip.size(); ++i) {
+    const StripPiece& piece = plot.strip[i];
+    EXPECT_EQ(piece.fastest, SeriesName(crossovers[i].fastest)) << "piece " << i;
+    EXPECT_EQ(piece.fill, plot.colours.at(piece.fastest)) << "piece " << i;
+    EXPECT_EQ(piece.from, crossovers[i].bits) << "piece " << i;
+    if (i > 0) {
+      EXPECT_NEAR(piece.left, plot.crossoverX[i - 1], 0.05) << "piece " << i;
+    }
+    if (i + 1 < plot.strip.size()) {
+      EXPECT_NEAR(piece.right, plot.strip[i + 1].left, 0.15) << "piece " << i;
+    }
+  }
+  EXPECT_EQ(plot.strip.back().to, 1000u + 400 * 39);
+  EXPECT_EQ(MeetingTexts(plot), "");
+}
+
 TEST(Svg, TitleTextIsEscapedAndDecoded) {
   // Action 5's title holds "&"; a vendor string may hold any byte, Windows-1252 included.
   ProcessorBlock odd;

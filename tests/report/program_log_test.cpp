@@ -26,10 +26,12 @@ class ProgramLog : public ::testing::Test {
       GTEST_SKIP() << Quadrel
                    << " is not built in this build folder: the tests on program-made logs are skipped";
   }
-  // Runs the program on `commands` and returns the name of the log it wrote in the directory.
+  // Runs the program on `commands` and returns the name of the log it wrote in the directory; what
+  // it echoed to standard output is kept in `echo`.
   std::string Run(const std::string& commands) {
     RunResult r = RunProgram({Quadrel}, dir.path, commands);
     EXPECT_EQ(r.status, 0) << r.err;
+    echo = r.out;
     std::string name;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
       if (entry.path().extension() == ".LOG") name = entry.path().filename().string();
@@ -37,6 +39,7 @@ class ProgramLog : public ::testing::Test {
     return name;
   }
   TempDir dir;
+  std::string echo;
 };
 
 // Action 4 squares each size of its schedule with the four methods in order.
@@ -131,14 +134,26 @@ TEST_F(ProgramLog, DemonstrationsBeforeActionFourLeaveOnlyItsRows) {
   ExpectActionFour(csv.out);
 }
 
-TEST_F(ProgramLog, DutchRunReadsTheSameAsEnglish) {
-  std::string log = Run("130\n114\n");
+// A Dutch run, then German (a line beyond ASCII in the echo), with screens printed between: the
+// log file and the echo on standard output give the same table.
+TEST_F(ProgramLog, DutchRunReadsTheSameAsEnglishFromTheFileAndFromTheEcho) {
+  std::string log = Run("130\nscreen\n114\nscreen\n132\nscreen\n");
   std::string bytes = ReadFileBytes(dir.File(log));
   ASSERT_NE(bytes.find("Actie 4:"), std::string::npos);
   ASSERT_NE(bytes.find("14.001 bits"), std::string::npos);  // the sizes grouped with "."
   RunResult csv = RunProgram({Report, "--csv", log}, dir.path);
   ASSERT_EQ(csv.status, 0) << csv.err;
   ExpectActionFour(csv.out);
+
+  ASSERT_NE(echo.find("--- screen "), std::string::npos);
+  ASSERT_NE(echo.find("Sprache \xC3\xA4ndert in Deutsch"), std::string::npos);
+  WriteFileBytes(dir.File("a4.txt"), echo);
+  RunResult fromEcho = RunProgram({Report, "--csv", "a4.txt"}, dir.path);
+  ASSERT_EQ(fromEcho.status, 0) << fromEcho.err;
+  EXPECT_EQ(fromEcho.err, "");
+  EXPECT_EQ(fromEcho.out, csv.out);
+  EXPECT_EQ(RunProgram({Report, "--summary", "a4.txt"}, dir.path).out,
+            RunProgram({Report, "--summary", log}, dir.path).out);
 }
 
 }  // namespace

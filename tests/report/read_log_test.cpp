@@ -192,7 +192,7 @@ TEST(ReadLog, FindsCycleLinesActionsAndProcessorAcrossLanguages) {
     EXPECT_EQ(f.cycles, expected[i].cycles) << "figure " << i;
   }
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
   EXPECT_EQ(read.processor.vendor, "GenuineIntel");
   EXPECT_EQ(read.processor.type, "Original processor");
   EXPECT_EQ(read.processor.family, "06H");
@@ -246,8 +246,8 @@ TEST(ReadLog, CountsDamagedCycleLinesAndKeepsTheRest) {
   ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
   ASSERT_EQ(read.figures.size(), 2u);
   EXPECT_EQ(read.figures[1].bits, 401u);
-  EXPECT_EQ(read.malformedCycleLines, 2u);
-  EXPECT_EQ(read.firstMalformedLine, 3u);
+  EXPECT_EQ(read.malformedCycleLines.count, 2u);
+  EXPECT_EQ(read.malformedCycleLines.first, 3u);
 }
 
 TEST(ReadLog, ReadsTheSameInPiecesOfAnySize) {
@@ -272,9 +272,9 @@ TEST(ReadLog, ReadsTheSameInPiecesOfAnySize) {
 }
 
 TEST(ReadLog, AFirstLineThatIsNoLogLineStopsTheReading) {
-  // The reader says so after the first 96 bytes without a line end, and after a short first line.
+  // The reader says so after the first 256 bytes without a line end, and after a short first line.
   for (const std::string& start :
-       {std::string(200, '\0'), std::string("Dear diary,\n") + std::string(100, 'x')}) {
+       {std::string(300, '\0'), std::string("Dear diary,\n") + std::string(300, 'x')}) {
     LogFigures read;
     LogReader reader(&read);
     EXPECT_FALSE(reader.Feed(start.data(), start.size()));
@@ -286,6 +286,153 @@ TEST(ReadLog, AFirstLineThatIsNoLogLineStopsTheReading) {
   LogFigures read;
   EXPECT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
   EXPECT_EQ(read.figures.size(), 1u);
+}
+
+// The program's echo on standard output of a log file's lines: UTF-8, trailing blanks cut, LF (or
+// CR LF, as the Windows program may write), the ring's marker never in it.
+std::string EchoOf(const std::string& log, const char* lineEnd = "\n") {
+  std::string echo;
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    std::string line = log.substr(at, end - at);
+    at = end + 2;
+    if (line.size() == 82 + 80) line = line.substr(82);  // the marker glued to the next line
+    if (line.find("W R A P P E D") != std::string::npos) continue;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    echo += Windows1252ToUtf8(line) + lineEnd;
+  }
+  return echo;
+}
+
+TEST(ReadLog, ReadsTheEchoAsTheLogFileAndSkipsPrintedScreens) {
+  const std::string log = SampleLog();
+  LogFigures file;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &file), ReadResult::Ok);
+  ASSERT_FALSE(file.echo);
+  const std::string screen =
+      "--- screen 128x48 ---\n 12:34:56 Input      101 bits ClassicCycles:   1\n"
+      "F10 Men\xC3\xBC \xE2\x94\x82" +
+      std::string(400, 'x') + "\n--- end of screen ---\n";
+  const std::string echo = EchoOf(log);
+  ASSERT_NE(echo.find("Sprache \xC3\xA4ndert in Deutsch\n"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"LF", echo},
+      {"CR LF", EchoOf(log, "\r\n")},
+      {"with screens", screen + echo.substr(0, 500) + screen + echo.substr(500) + screen},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{83}, c.bytes.size()}) {
+      LogFigures read;
+      LogReader reader(&read);
+      for (size_t at = 0; at < c.bytes.size(); at += piece)
+        reader.Feed(c.bytes.data() + at, std::min(piece, c.bytes.size() - at));
+      ASSERT_EQ(reader.Finish(), ReadResult::Ok) << c.what << ", pieces of " << piece;
+      EXPECT_TRUE(read.echo) << c.what;
+      EXPECT_EQ(CsvText({read}), CsvText({file})) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(read.processor.cyclesPerSecond, file.processor.cyclesPerSecond) << c.what;
+      EXPECT_EQ(read.malformedCycleLines.count, 0u) << c.what;
+    }
+  }
+  // Neither form: a first line with a time and trailing blanks (a log line cut short), a line that
+  // is no UTF-8.
+  for (const std::string& bytes : {std::string("12:34:56 Storage logging enabeled \n"),
+                                   std::string("12:34:56 Sprache \xE4ndert in Deutsch\n")}) {
+    LogFigures read;
+    EXPECT_EQ(ReadLog(bytes.data(), bytes.size(), &read), ReadResult::NotALog) << bytes;
+  }
+}
+
+// Every line that begins like a cycle line and does not read as one is counted, whatever made it
+// unreadable; lines of sizes the program never logs and thread lines with counts it never writes
+// are counted apart.
+TEST(ReadLog, CountsEveryDamagedLineByKind) {
+  const std::string start = LogLine("Storage logging enabeled");
+  const std::string cycle = CycleLine(101, Method::Classic, 2314);
+  const std::string next = CycleLine(201, Method::Classic, 5000);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t figures, damaged, huge, badThreads;
+  } cases[] = {
+      {"79 columns", start + cycle.substr(0, 40) + cycle.substr(41) + next, 1, 1, 0, 0},
+      {"81 columns", start + cycle.substr(0, 40) + " " + cycle.substr(40) + next, 1, 1, 0, 0},
+      {"glued to the next by a CR", start + cycle.substr(0, 81) + next, 0, 2, 0, 0},
+      {"a CR inside", start + cycle.substr(0, 30) + "\r" + cycle.substr(30) + next, 1, 1, 0, 0},
+      {"a damaged column", start + Patched(cycle, 70, "#") + next, 1, 1, 0, 0},
+      {"a size of 2^32 bits", start + Patched(cycle, 14, "4,294,967,296") + next, 1, 0, 1, 0},
+      {"an echo line of 81 columns", EchoOf(start) + EchoOf(cycle).substr(0, 76) + "    x\n" + EchoOf(next),
+       1, 1, 0, 0},
+      {"an echo line cut short", EchoOf(start) + EchoOf(cycle).substr(0, 60) + "\n" + EchoOf(next), 1, 1, 0,
+       0},
+      {"a thread count above 256", start + LogLine("SSA runs on 257 threads") + cycle, 1, 0, 0, 1},
+      {"a demonstration's input line", start + LogLine("Input (# bits)", "432") + cycle, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{81}, c.bytes.size()}) {
+      LogFigures read;
+      LogReader reader(&read);
+      for (size_t at = 0; at < c.bytes.size(); at += piece)
+        reader.Feed(c.bytes.data() + at, std::min(piece, c.bytes.size() - at));
+      reader.Finish();
+      EXPECT_EQ(read.figures.size(), c.figures) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(read.malformedCycleLines.count, c.damaged) << c.what << ", pieces of " << piece;
+      EXPECT_EQ(read.hugeCycleLines.count, c.huge) << c.what;
+      EXPECT_EQ(read.badThreadLines.count, c.badThreads) << c.what;
+      if (c.damaged > 0) {
+        EXPECT_EQ(read.malformedCycleLines.first, 2u) << c.what;
+      }
+    }
+  }
+  // A log of nothing but sizes of 2^32 bits or more has no cycle line to report.
+  const std::string huge = start + Patched(cycle, 14, "9,999,999,999");
+  LogFigures read;
+  EXPECT_EQ(ReadLog(huge.data(), huge.size(), &read), ReadResult::NoCycleLine);
+  EXPECT_EQ(read.hugeCycleLines.count, 1u);
+}
+
+// A Karatsuba run stopped by a cancel or a refused block, and a Toom-3 run whose block was
+// refused, log the cycles spent up to there: the line is followed by the closing separator,
+// "Calculation cancelled" or "Insufficient storage" (in each language), with nothing between that
+// says the run went on.
+TEST(ReadLog, MarksTheRunsThatDidNotFinish) {
+  const std::string karatsuba = CycleLine(1048576, Method::Karatsuba, 123456);
+  const std::string toom = CycleLine(1048576, Method::Toom3, 654321);
+  struct Case {
+    const char* what;
+    std::string lines;  // after a classic line of the same size
+    bool cut;           // the Karatsuba or Toom-3 figure, the last before the closing separator
+  } cases[] = {
+      {"Karatsuba, then the closing separator", karatsuba + SeparatorLine(), true},
+      {"Karatsuba, Calculation cancelled", karatsuba + LogLine("Calculation cancelled"), true},
+      {"Karatsuba, Berechnung abgebrochen", karatsuba + LogLine("Berechnung abgebrochen"), true},
+      {"Karatsuba, Insufficient storage", karatsuba + LogLine("Insufficient storage, calculation end"), true},
+      {"Karatsuba, Trace 01 (Dutch)", karatsuba + LogLine("Trace 01"), true},
+      {"Karatsuba, a disk note, the separator",
+       karatsuba + LogLine("Write to disk fails", "28") + SeparatorLine(), true},
+      {"Karatsuba, NOT EQUAL", karatsuba + LogLine("Product Karat NOT EQUAL Classic") + SeparatorLine(),
+       false},
+      {"Karatsuba, NIET GELIJK",
+       karatsuba + LogLine("Produkt Karat NIET GELIJK AAN Classic") + SeparatorLine(), false},
+      {"Karatsuba, then Toom-3", karatsuba + toom + CycleLine(1048576, Method::Ssa, 1) + SeparatorLine(),
+       false},
+      {"Toom-3, Insufficient storage", karatsuba + toom + LogLine("Speichergrosse unzureichend, exit"), true},
+      // Toom-3 never polls: a cancel stops the SSA run after it, which logs nothing.
+      {"Toom-3, then the closing separator", karatsuba + toom + SeparatorLine(), false},
+  };
+  for (const Case& c : cases) {
+    const std::string log = LogLine("Storage logging enabeled") + ActionHeader("Action 3:") +
+                            CycleLine(1048576, Method::Classic, 9) + c.lines + SeparatorLine();
+    LogFigures read;
+    ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok) << c.what;
+    for (size_t i = 0; i < read.figures.size(); ++i) {
+      const bool last = i + 1 == read.figures.size() && read.figures[i].series.method != Method::Ssa;
+      EXPECT_EQ(read.figures[i].cut, c.cut && last) << c.what << ", figure " << i;
+    }
+  }
 }
 
 TEST(ThreadLine, GivesSsaItsOwnSeriesInItsRunOnly) {
@@ -318,6 +465,28 @@ TEST(ThreadLine, GivesSsaItsOwnSeriesInItsRunOnly) {
   EXPECT_EQ(SeriesName(read.figures[1].series), "Karatsuba");
   EXPECT_EQ(SeriesName(read.figures[2].series), "SSA");
   EXPECT_EQ(SeriesName(read.figures[3].series), "SSA");
+}
+
+// The line after the thread count names the smallest size on those threads: the sizes below are
+// plain SSA (one thread), those from it on "SSA (N threads)", in that run only.
+TEST(ThreadLine, CountsFromTheSizeTheLineAfterItGives) {
+  for (const char* text : {"SSA on threads from 2,097,152 bits", "SSA auf Threads ab 2.097.152 Bits",
+                           "SSA op threads vanaf 2.097.152 bits"})
+    EXPECT_EQ(ParseTeamFromLine(Columns80(LogLine(text, "")).data()), 2'097'152u) << text;
+  EXPECT_EQ(ParseTeamFromLine(Columns80(LogLine("SSA runs on 4 threads", "")).data()), 0u);
+
+  std::string log = LogLine("Storage logging enabeled") + ActionHeader("Action 1:") +
+                    LogLine("SSA runs on 12 threads") + LogLine("SSA on threads from 2,097,152 bits") +
+                    CycleLine(1'482'880, Method::Ssa, 1000) + CycleLine(2'097'152, Method::Ssa, 1000) +
+                    CycleLine(2'965'792, Method::Ssa, 1000) + ActionHeader("Action 1:") +
+                    LogLine("SSA runs on 12 threads") + CycleLine(1'482'880, Method::Ssa, 1000);
+  LogFigures read;
+  ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+  ASSERT_EQ(read.figures.size(), 4u);
+  EXPECT_EQ(SeriesName(read.figures[0].series), "SSA");
+  EXPECT_EQ(SeriesName(read.figures[1].series), "SSA (12 threads)");
+  EXPECT_EQ(SeriesName(read.figures[2].series), "SSA (12 threads)");
+  EXPECT_EQ(SeriesName(read.figures[3].series), "SSA (12 threads)");  // an older log: every size
 }
 
 }  // namespace

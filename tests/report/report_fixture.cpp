@@ -96,7 +96,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& di
       struct rlimit r = {static_cast<rlim_t>(l.value), static_cast<rlim_t>(l.value)};
       if (setrlimit(l.resource, &r) != 0) _exit(125);
     }
-    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGXFSZ, SIG_DFL);  // a file size limit as the system has it: the program must take it
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -135,6 +135,7 @@ struct PlotParse {
   PlotView* plot = nullptr;
   std::string series;  // method of the open series group, if any
   int seriesDepth = -1;
+  int stripDepth = -1;
   int plotDepth = -1;
   int depth = 0;
   std::string* text = nullptr;  // the text being read
@@ -173,6 +174,18 @@ void StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
     p->series = method ? method : "";
     p->seriesDepth = p->depth;
     p->plot->series[p->series];
+    const char* stroke = Attribute(attributes, "stroke");
+    p->plot->colours[p->series] = stroke ? stroke : "";
+  } else if (isG && cls && std::strcmp(cls, "fastest-strip") == 0) {
+    p->stripDepth = p->depth;
+  } else if (std::strcmp(name, "rect") == 0 && p->stripDepth > 0) {
+    const char* fastest = Attribute(attributes, "data-fastest");
+    const char* fill = Attribute(attributes, "fill");
+    const double left = NumberAttribute(attributes, "x");
+    p->plot->strip.push_back({fastest ? fastest : "", fill ? fill : "",
+                              static_cast<uint32_t>(NumberAttribute(attributes, "data-from")),
+                              static_cast<uint32_t>(NumberAttribute(attributes, "data-to")), left,
+                              left + NumberAttribute(attributes, "width")});
   } else if (std::strcmp(name, "circle") == 0 && p->seriesDepth > 0) {
     const char* action = Attribute(attributes, "data-action");
     const char* bits = Attribute(attributes, "data-bits");
@@ -198,6 +211,7 @@ void StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
     p->plot->crossoverBits.push_back(
         static_cast<uint32_t>(std::strtoul(Attribute(attributes, "data-bits"), nullptr, 10)));
     p->plot->crossoverFastest.push_back(Attribute(attributes, "data-fastest"));
+    p->plot->crossoverX.push_back(NumberAttribute(attributes, "x1"));
   }
 }
 
@@ -210,6 +224,7 @@ size_t Characters(const std::string& utf8) {
 void EndElement(void* data, const XML_Char* name) {
   auto* p = static_cast<PlotParse*>(data);
   if (p->depth == p->seriesDepth) p->seriesDepth = -1;
+  if (p->depth == p->stripDepth) p->stripDepth = -1;
   if (p->depth == p->plotDepth) p->plot = nullptr, p->plotDepth = -1;
   if (p->plot && p->text && std::strcmp(name, "text") == 0) {
     TextBox b = p->box;

@@ -67,9 +67,18 @@ struct TextBox {
   double left, top, right, bottom;
   std::string text;
 };
+// A piece of the strip under the size axis: the fastest method from one size to the next.
+struct StripPiece {
+  std::string fastest, fill;
+  uint32_t from, to;
+  double left, right;
+};
 struct PlotView {
   std::string title, subtitle;  // the texts of the elements of class "title" and "subtitle"
   std::map<std::string, std::vector<PlotPoint>> series;
+  std::map<std::string, std::string> colours;  // each series' colour (its group's stroke)
+  std::vector<StripPiece> strip;
+  std::vector<double> crossoverX;             // where the dashed lines stand
   std::vector<uint32_t> crossoverBits;        // data-bits of the dashed lines
   std::vector<std::string> crossoverFastest;  // their data-fastest
   std::vector<std::string> crossoverTexts;    // the panel's list

@@ -8,6 +8,7 @@
 
 #include "base/cpuid.h"
 #include "base/local_time.h"
+#include "base/page_block.h"
 #include "log/log.h"
 #include "log/log_testing.h"
 #include "report/report.h"
@@ -101,7 +102,7 @@ TEST_F(WriterLog, CycleLinesOfEveryLanguageAndSeparatorReadBack) {
     EXPECT_EQ(read.figures[i].cycles, expected[i].cycles) << "figure " << i;
   }
   EXPECT_EQ(read.actions, (std::vector<uint32_t>{3, 4, 5}));
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
 }
 
 TEST_F(WriterLog, WrappedRingReadsAroundItsMarker) {
@@ -132,7 +133,7 @@ TEST_F(WriterLog, WrappedRingReadsAroundItsMarker) {
     ASSERT_EQ(read.figures[i].cycles, 1000u + expectedBits[i]) << "figure " << i;
     ASSERT_EQ(read.figures[i].series.method, Messages[expectedBits[i] % 4].method) << "figure " << i;
   }
-  EXPECT_EQ(read.malformedCycleLines, 0u);
+  EXPECT_EQ(read.malformedCycleLines.count, 0u);
 }
 
 // A processor of the test's choosing: "GenuineIntel" with the signature below, and a cycle
@@ -200,6 +201,46 @@ TEST_F(WriterLog, LogsOfTwoProcessorsGetPlotsOfTheirOwn) {
   EXPECT_EQ(SummaryText(made.report),
             "action 4 (GenuineIntel, family 06H, model 05H, stepping 02H): " + rest +
                 "action 4 (GenuineIntel, family 06H, model 06H, stepping 02H): " + rest);
+}
+
+// The clock line of a program that had no storage to convert the figure carries a note in its
+// place: in every language the processor is read, and there is no figure to name. A note that
+// would stand in the figure's own columns is no figure either.
+bool RefuseEveryBlock(size_t) {
+  return true;
+}
+
+TEST_F(WriterLog, AClockLineWithoutItsFigureGivesNone) {
+  std::vector<std::string> logs;
+  for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman}) {
+    ResetLogForTesting();
+    g_signature = 0x652;
+    g_readings = 0;
+    SetCpuidSource(&FakeProcessor);
+    SetLocalTimeSource(SteppingClock);
+    SetReportCycleCounterForTesting(Counter);
+    RequestMemoryLogging();
+    StartLogging();
+    SetLanguage(language);
+    SetPageBlockRefusalHook(RefuseEveryBlock);
+    ReportProcessor();
+    SetPageBlockRefusalHook(nullptr);
+    SetCpuidSource(nullptr);
+    SetReportCycleCounterForTesting(nullptr);
+    LogWriter(51, 0);  // "Action 4:"
+    LogCycles(26, 101, 2000);
+    logs.push_back(RingImage());
+  }
+  logs.push_back(LogLine("Storage logging enabeled") + LogLine("   Vendor ID =   GenuineIntel") +
+                 LogLine("Number_of_cycles_per_second =", "no storage") +
+                 CycleLine(101, Method::Classic, 2000));
+  for (const std::string& log : logs) {
+    LogFigures read;
+    ASSERT_EQ(ReadLog(log.data(), log.size(), &read), ReadResult::Ok);
+    EXPECT_EQ(read.processor.vendor, "GenuineIntel");
+    EXPECT_EQ(read.processor.cyclesPerSecond, "") << log.substr(0, 82 * 12);
+    EXPECT_EQ(ProcessorText(read.processor, true).find("cycles per second"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/disk_file.h"
 #include "program_fixture.h"
+#include "support/filling_disk.h"
 
 namespace shelltest {
 namespace {
@@ -66,6 +66,19 @@ TEST_F(CommandLoopTest, ClosingTheMainWindowEndsTheProgramWithExitCodeZero) {
   const ProgramRun run = Run("close main\n130\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.Find("Wijzig taal"), -1);  // nothing after the close is taken
+  EXPECT_EQ(run.Texts().back(), "Logging disabled");
+}
+
+// Closed during a computation that polls, the main window's quit stops the run at that poll: the
+// classic run of action 4's first size ends with the quit's code and nothing runs after it.
+TEST_F(CommandLoopTest, ClosingTheMainWindowDuringACancellableRunStopsIt) {
+  SetRunObserver(RecordRun);
+  const ProgramRun run = Run("poll 2 close main\n114\n");
+  ASSERT_EQ(g_runs.size(), 1u);
+  EXPECT_EQ(g_runs[0].cycleMessage, MsgClassicCycles);
+  EXPECT_EQ(g_runs[0].code, 1u);
+  EXPECT_EQ(run.Find("Input"), -1) << "no cycle line";
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.Texts().back(), "Logging disabled");
 }
 
@@ -170,18 +183,6 @@ bool RefuseTheMemoryLog(size_t bytes) {
   return bytes == MemoryLogBytes;
 }
 
-// A disk that takes 3 lines and then no more.
-size_t g_diskRoom = 0;
-ptrdiff_t DiskOfThreeLines(int file, const void* bytes, size_t count) {
-  if (g_diskRoom == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  const size_t taken = std::min(count, g_diskRoom);
-  g_diskRoom -= taken;
-  return DiskFileSystemWrite(file, bytes, taken);
-}
-
 // The one line on standard error at the end: where the log went, or why it went nowhere.
 TEST_F(CommandLoopTest, TheEndLineSaysWhereTheLogWent) {
   std::filesystem::create_directories("folder");
@@ -227,8 +228,8 @@ TEST_F(CommandLoopTest, TheEndLineSaysWhereTheLogWent) {
     std::filesystem::remove("named.log");
     firstLogName_ = c.firstLog;
     SetPageBlockRefusalHook(c.memoryRefused ? RefuseTheMemoryLog : nullptr);
-    g_diskRoom = 3 * LogLineBytes;
-    SetDiskFileWriteCall(c.diskFills ? DiskOfThreeLines : nullptr);
+    supporttest::DiskRoom = 3 * LogLineBytes;
+    SetDiskFileWriteCall(c.diskFills ? supporttest::FillingDisk : nullptr);
     const ProgramRun run = Run(c.script);
     SetDiskFileWriteCall(nullptr);
     EXPECT_EQ(run.endLine, c.endLine);

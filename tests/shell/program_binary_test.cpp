@@ -133,8 +133,8 @@ TEST_F(ProgramBinaryTest, ADirectoryWhereNoFileCanBeMadeKeepsTheLogInMemoryAndSa
   EXPECT_NE(err.find("); the lines were kept in memory only\n"), std::string::npos) << err;
 }
 
-// Every core: action 5's log says how many threads SSA runs on, right after the header lines; the
-// action is cancelled at the 3,000th poll, and the program goes on to its end.
+// Every core: action 5's log says how many threads SSA runs on, right after the header lines, and
+// from which size; the action is cancelled at the 3,000th poll, and the program goes on to its end.
 TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -146,9 +146,11 @@ TEST_F(ProgramBinaryTest, WithThreadsAllActionFiveLogsTheThreadCount) {
   while (at < out.size() && out[at].find("Test SSA with optimal value of k & Sel") == std::string::npos) ++at;
   ASSERT_LT(at + 2, out.size());
   EXPECT_NE(out[at + 1].find("-----"), std::string::npos);
-  if (cores > 1)
+  if (cores > 1) {
     EXPECT_EQ(out[at + 2].substr(9), "SSA runs on " + std::to_string(cores) + " threads");
-  else
+    ASSERT_LT(at + 3, out.size());
+    EXPECT_EQ(out[at + 3].substr(9), "SSA on threads from 2,031,616 bits");  // its first size that large
+  } else
     EXPECT_EQ(out[at + 2].find("SSA runs on"), std::string::npos);
   EXPECT_NE(out.back().find("Logging disabled"), std::string::npos);
   EXPECT_EQ(ReadText(dir_ / "err"),
@@ -214,6 +216,11 @@ TEST_F(ProgramBinaryTest, OptionsAnswerAsLinuxProgramsDo) {
     EXPECT_NE(help.find(words), std::string::npos) << words;
 }
 
+// A log line's text after its time.
+std::string Text(const std::string& line) {
+  return line.size() > 9 ? line.substr(9) : std::string();
+}
+
 // Whether bytes are whole log lines only: 82 bytes each, the time in front, CR LF at the end.
 ::testing::AssertionResult WholeLogLines(const std::string& bytes) {
   if (bytes.empty() || bytes.size() % 82 != 0)
@@ -242,14 +249,16 @@ TEST_F(ProgramBinaryTest, ClosedStandardDescriptorsDoNotBecomeTheLogFile) {
   }
 }
 
-// A file system that fills up, made with a file size limit of 32 KiB (the limit's signal ignored,
-// so that the write is cut short as on a full disk): the log file keeps whole lines only, and the
+// A file size limit of 32 KiB, its signal left at the system's default (which would end the
+// program in the middle of a line): the program takes it as a full disk. The log file keeps whole
+// lines only, the echo goes on with "Write to disk fails" and the error number (27, EFBIG), and the
 // program says at its end which file failed and why.
 TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   std::ofstream(dir_ / "script") << "114\n";
+  // The limit is the program's alone: its echo goes through a pipe to a file without one.
   const std::string command = "cd '" + dir_.string() +
-                              "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
-                              "' < script > /dev/null 2> err";
+                              "' && trap - XFSZ && (ulimit -f 32 && exec '" QUADREL_BINARY
+                              "' < script 2> err) | cat > out; exit \\${PIPESTATUS[0]}";
   const int status = std::system(("bash -c \"" + command + "\"").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -257,6 +266,16 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   const std::string bytes = ReadText(log);
   EXPECT_TRUE(WholeLogLines(bytes));
   EXPECT_EQ(bytes.size(), 32768 / 82 * 82);
+  const std::vector<std::string> out = Lines(ReadText(dir_ / "out"));
+  const auto failed = std::find_if(out.begin(), out.end(), [](const std::string& line) {
+    return line.find("Write to disk fails") != std::string::npos;
+  });
+  ASSERT_NE(failed, out.end());
+  EXPECT_EQ(failed->substr(failed->size() - 3), " 27") << *failed;
+  // Right after the line that met the limit, which the memory log and the echo still have; the echo
+  // ends as after any end.
+  EXPECT_EQ(static_cast<size_t>(failed - out.begin()), bytes.size() / 82 + 1);
+  EXPECT_EQ(Text(out.back()), "Logging disabled");
   const std::string err = ReadText(dir_ / "err");
   EXPECT_EQ(err, "quadrel: log file " + log.filename().string() +
                      " cut short (File too large): it holds whole lines up to there, the lines after it were "
@@ -265,7 +284,7 @@ TEST_F(ProgramBinaryTest, AFullDiskLeavesWholeLinesAndANoteOnStandardError) {
   // The note after the run goes to a reader that went away: no death by SIGPIPE at the very end.
   fs::remove(log);
   const std::string piped = "cd '" + dir_.string() +
-                            "' && trap '' XFSZ && ulimit -f 32 && '" QUADREL_BINARY
+                            "' && trap - XFSZ && ulimit -f 32 && '" QUADREL_BINARY
                             "' < script 2>&1 | head -1 > /dev/null; exit \\${PIPESTATUS[0]}";
   const int pipedStatus = std::system(("bash -c \"" + piped + "\"").c_str());
   ASSERT_TRUE(WIFEXITED(pipedStatus));
@@ -346,9 +365,6 @@ class RunningProgram {
   bool reaped_ = false;
 };
 
-std::string Text(const std::string& line) {
-  return line.size() > 9 ? line.substr(9) : std::string();
-}
 bool IsSeparator(const std::string& line) {
   return line.find("----------") != std::string::npos;
 }
@@ -391,20 +407,21 @@ TEST_F(ProgramBinaryTest, LogNamesTheLogFileAndTheEndLineSaysWhereItWent) {
 
 // SIGTERM and SIGINT count as closing the main window: the running action ends at its next poll
 // with its closing separator, the log closes with its last line, and the status is 128 + n. The same
-// while the program waits for its next script line.
+// while the program waits for its next script line. The action is action 3, whose schedule takes
+// minutes: signalled once its first cycle line is out, it can only have been cut.
 TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128PlusItsNumber) {
   struct Case {
     int signal;
     bool duringAction;
   };
   for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}, Case{SIGTERM, false}}) {
-    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 4" : " while waiting"));
+    SCOPED_TRACE(std::to_string(c.signal) + (c.duringAction ? " during action 3" : " while waiting"));
     const fs::path run = dir_ / std::to_string(c.signal + 100 * c.duringAction);
     fs::create_directories(run);
     RunningProgram program(run);
     if (c.duringAction) {
-      program.Send("114\n");
-      ASSERT_TRUE(program.WaitFor("Action 4:"));
+      program.Send("113\n");
+      ASSERT_TRUE(program.WaitFor("ClassicCycles"));
     } else {
       program.Send("117\n");
       ASSERT_TRUE(program.WaitFor("Calculation cancelled"));
@@ -418,47 +435,84 @@ TEST_F(ProgramBinaryTest, AnEndSignalClosesTheLogAsANormalEndWouldAndGives128Plu
     EXPECT_EQ(Text(file.back()), "Logging disabled");
     if (c.duringAction) {
       EXPECT_TRUE(IsSeparator(file[file.size() - 2])) << file[file.size() - 2];
+      // Cut: the schedule's last size (3,037,000,480 bits) was never reached.
+      for (const std::string& line : file) EXPECT_EQ(line.find("3,037,000,480 bits"), std::string::npos);
     }
     EXPECT_EQ(Lines(ReadText(run / "out")), file);
   }
 }
 
 // Under little memory (a limit on the address space) the program either runs, with every log line
-// echoed even when the memory log cannot be had, or stops with one line and status 3: it never
-// aborts or crashes. (Below some 7.5 to 9 MiB, with the size of the build, the system cannot even
-// load the program: status 127 from the loader, before any of it runs.)
+// echoed even when the memory log or a dump's storage cannot be had, or stops with one line and
+// status 3: it never aborts or crashes. Below some limit the system cannot even load the program
+// (status 127 from the loader, before any of it runs); the band above it, where the program starts
+// but cannot have the memory it needs, is found at run time: its place and width are the machine's.
 TEST_F(ProgramBinaryTest, UnderLittleMemoryTheProgramRunsOrStopsWithOneLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer cannot start in so small an address space";
 #endif
   std::ofstream(dir_ / "script") << "117\n";
-  int ran = 0;
-  // Dense where this machine's loader, the libraries' start and the memory log meet.
-  for (int kib : {7500, 7550, 7600, 7650, 7700, 7750, 7800, 7900, 8500, 9000, 9500}) {
-    SCOPED_TRACE(std::to_string(kib) + " KiB");
+  struct Result {
+    int code;
+    std::string err;
+    std::vector<std::string> out;
+  };
+  auto runAt = [&](int kib) {
     const fs::path run = dir_ / std::to_string(kib);
     fs::create_directories(run);
     const std::string command = "cd '" + run.string() + "' && ulimit -v " + std::to_string(kib) +
                                 " && '" QUADREL_BINARY "' < ../script > out 2> err";
     const int status = std::system(("bash -c \"" + command + "\"").c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
-    const std::string err = ReadText(run / "err");
-    if (code == 127) continue;
-    if (code == 3) {
-      EXPECT_EQ(err, "quadrel: not enough memory for the program itself; it stops.\n");
+    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(run / "err"),
+             Lines(ReadText(run / "out"))};
+    fs::remove_all(run);
+    return r;
+  };
+  // The least limit at which the program starts at all, to 4 KiB: upwards in steps of 64 KiB (a
+  // limit below it fails at once), then halving the step.
+  int fails = 4096, loads = fails;
+  ASSERT_EQ(runAt(fails).code, 127);
+  while (loads < 32768 && runAt(loads += 64).code == 127) fails = loads;
+  ASSERT_LT(loads, 32768) << "not loaded with 32 MiB";
+  while (loads - fails > 4) {
+    const int middle = (fails + loads) / 2;
+    (runAt(middle).code == 127 ? fails : loads) = middle;
+  }
+  // From there up: status 3 and its one line, until the program runs; then it runs also where the
+  // memory log fits beside it.
+  int band = 0, runsAt = 0;
+  std::vector<Result> ran;
+  for (int kib = loads; kib < 16384 && runsAt == 0; kib += 16) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    Result r = runAt(kib);
+    if (r.code == 3) {
+      ++band;
+      EXPECT_EQ(r.err, "quadrel: not enough memory for the program itself; it stops.\n");
       continue;
     }
-    ASSERT_EQ(code, 0) << err;
-    ++ran;
-    const std::vector<std::string> out = Lines(ReadText(run / "out"));
-    ASSERT_FALSE(out.empty());
-    EXPECT_NE(out.back().find("Logging disabled"), std::string::npos) << out.back();
-    bool cancelled = false;
-    for (const std::string& line : out) cancelled |= line.find("Calculation cancelled") != std::string::npos;
-    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(r.code, 0) << r.err;
+    runsAt = kib;
+    ran.push_back(std::move(r));
   }
-  EXPECT_GT(ran, 0);
+  ASSERT_GT(runsAt, 0);
+  ran.push_back(runAt(runsAt + 2048));
+  for (const Result& r : ran) {
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(Text(r.out.back()), "Logging disabled");
+    bool cancelled = false, clock = false;
+    for (const std::string& line : r.out) {
+      cancelled |= Text(line) == "Calculation cancelled";
+      clock |= Text(line).rfind("Number_of_cycles_per_second =", 0) == 0;  // with its figure or a note
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(clock);
+  }
+  std::printf("the loader fails at %d KiB; status 3 from %d KiB in %d steps of 16 KiB; runs at %d KiB\n",
+              fails, loads, band, runsAt);
+  if (band == 0)
+    GTEST_SKIP() << "no band here: the loader fails (127) at " << fails << " KiB and the program runs at "
+                 << loads << " KiB; the death test covers status 3";
 }
 
 // A script line that never ends (/dev/zero) is read in bounded memory and gets its note at once;
@@ -530,11 +584,20 @@ TEST_F(ProgramBinaryTest, AReaderThatGoesAwayStopsTheEchoNotTheRun) {
 // A terminal session under tmux: the keys a user presses, the screen they see.
 class TerminalSession {
  public:
-  // `tag` tells apart the sessions that one test starts one after another (each its own server).
-  TerminalSession(const fs::path& dir, const std::string& tag = "")
-      : socket_("quadrel_test_" + std::to_string(getpid()) + tag) {
-    Tmux("new-session -d -s q -x 132 -y 50 -c '" + dir.string() +
-         "' \"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"");
+  // `tag` tells apart the sessions that one test starts one after another: each has a server of its
+  // own, since the one before may still be going away. With `shell` the pane runs an interactive
+  // shell with job control instead, for the test to type in.
+  TerminalSession(const fs::path& dir, const std::string& tag = "", int columns = 132, bool shell = false)
+      : socket_("quadrel_test_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag) {
+    Tmux("new-session -d -s q -x " + std::to_string(columns) + " -y 50 -c '" + dir.string() + "' " +
+         (shell ? std::string("'bash --norc --noprofile -i'")
+                : std::string("\"'" QUADREL_BINARY "'; echo QUADREL-ENDED \\$?; sleep 60\"")));
+  }
+  // Types a line into the shell and presses Enter.
+  void Type(const std::string& line) {
+    Tmux("send-keys -t q -l \"" + line + "\"");
+    Tmux("send-keys -t q Enter");
   }
   ~TerminalSession() { Tmux("kill-server"); }
 
@@ -691,6 +754,30 @@ TEST_F(ProgramBinaryTest, InARealTerminalCtrlCAndSigtermEndTheRunInOrder) {
 
 // The terminal window closed (the tmux session killed: SIGHUP) during an action: the program still
 // closes its log as after a normal end.
+// Ctrl+Z during a run gives the shell its terminal back; `fg` sets every mode of the start again and
+// draws the screen anew, so that the keys read as before: F10 Up Enter chooses Exit.
+TEST_F(ProgramBinaryTest, InARealTerminalCtrlZAndFgKeepTheKeys) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_, "_z", 132, true);
+  tmux.Type("'" QUADREL_BINARY "'");
+  ASSERT_TRUE(tmux.WaitFor("Date", 20)) << tmux.Screen();
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("ClassicCycles", 20)) << tmux.Screen();
+  const std::string modes =
+      "display-message -p -t q '#{alternate_on} #{keypad_cursor_flag} #{mouse_any_flag}'";
+  EXPECT_EQ(tmux.Output(modes), "1 1 1\n");
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Screen();
+  EXPECT_EQ(tmux.Output(modes), "0 0 0\n") << "the shell's terminal";
+  tmux.Type("fg");
+  ASSERT_TRUE(tmux.WaitFor("Action 3:")) << "the screen drawn again: " << tmux.Screen();
+  EXPECT_EQ(tmux.Output(modes), "1 1 1\n");
+  tmux.Keys("F10 Up Enter");
+  ASSERT_TRUE(tmux.WaitFor("log written to", 20)) << tmux.Screen();
+  tmux.Type("echo QUADREL-ENDED \\$?");
+  EXPECT_TRUE(tmux.WaitFor("QUADREL-ENDED 118")) << tmux.Screen();
+}
+
 TEST_F(ProgramBinaryTest, InARealTerminalClosingTheTerminalClosesTheLog) {
   if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   TerminalSession tmux(dir_);
@@ -826,6 +913,76 @@ TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSaysWhatRunsAndTheKeys) {
   EXPECT_NE(rows[1].find("Action"), std::string::npos) << "the menu bar stays in view: " << rows[1];
   tmux.Keys("F10 Up Enter");  // Exit program
   ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED")) << tmux.Screen();
+}
+
+// Waits up to `seconds` for the status row to begin with `start`; returns the row.
+std::string WaitForRow(TerminalSession& tmux, const std::string& start, double seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string row;
+  while (std::chrono::steady_clock::now() < end) {
+    row = LastRow(tmux.Screen());
+    if (row.rfind(start, 0) == 0) return row;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return row;
+}
+
+// In a real terminal, in English, German and Dutch: after an action ends by itself the status line
+// says so, what its comparisons found and that Cancel calculation enables the actions again, and
+// every word of its own, in the ended notice and in the keys, is in the current language.
+TEST_F(ProgramBinaryTest, InARealTerminalTheStatusLineSpeaksOneLanguage) {
+  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TerminalSession tmux(dir_, "", 200);
+  const char* const english[] = {"finished after", " after ",  "cancelled",   "(cannot be interrupted)",
+                                 "compared",       "equal",    "differed",    "enables the actions",
+                                 " Menu ",         " Action ", "Next window", "Close viewer"};
+  auto expectNoEnglish = [&](const std::string& row) {
+    for (const char* word : english) EXPECT_EQ(row.find(word), std::string::npos) << word << " in " << row;
+  };
+  ASSERT_EQ(WaitForRow(tmux, "F10 Menu  Alt+A Action  F1 Help", 20), "F10 Menu  Alt+A Action  F1 Help");
+
+  // English: action 4 to its end (140 sizes, three products compared at each).
+  tmux.Keys("F10 Down Down Down Enter");
+  std::string row = WaitForRow(tmux, "Action 4: finished after ");
+  EXPECT_NE(row.find(", 420 products compared, all equal | Cancel calculation enables the actions | Test 4 "
+                     "algorithms with midsize random input"),
+            std::string::npos)
+      << row;
+  tmux.Keys("F10 Up Up Enter");  // Cancel calculation
+  EXPECT_EQ(WaitForRow(tmux, "F10 "), "F10 Menu  Alt+A Action  F1 Help");
+
+  // German (the second entry of the English language menu): action 4 again, then a key.
+  tmux.Keys("F10 Right Down Enter");
+  EXPECT_EQ(WaitForRow(tmux, "F10 Men\xC3\xBC"), "F10 Men\xC3\xBC  Alt+A Aktion  F1 Hilfe");
+  tmux.Keys("F10 Down Down Down Enter");
+  row = WaitForRow(tmux, "Aktion 4: beendet nach ");
+  EXPECT_NE(
+      row.find(", 420 Produkte verglichen, alle gleich | Berechnung absagen gibt die Aktionen wieder frei "
+               "| Test 4 Algorithmus mit beschr\xC3\xA4nkte random Input"),
+      std::string::npos)
+      << row;
+  expectNoEnglish(row);
+  tmux.Keys("F10 Up Up Enter");  // Berechnung absagen
+  EXPECT_EQ(WaitForRow(tmux, "F10 "), "F10 Men\xC3\xBC  Alt+A Aktion  F1 Hilfe");
+
+  // Dutch (the first entry of the German language menu): action 3, cancelled while it runs.
+  tmux.Keys("F10 Right Enter");
+  EXPECT_EQ(WaitForRow(tmux, "F10 Menubalk"), "F10 Menubalk  Alt+A Actie  F1 Help");
+  tmux.Keys("F10 Down Down Enter");
+  ASSERT_TRUE(tmux.WaitFor("KaratCycles", 20)) << tmux.Screen();
+  expectNoEnglish(LastRow(tmux.Screen()));
+  tmux.Keys("F10 Up Up Enter");  // Annuleer berekening
+  row = WaitForRow(tmux, "Actie 3: Berekening afgebroken na ");
+  EXPECT_NE(row.find(" | Test 4 algoritmes met random input"), std::string::npos) << row;
+  expectNoEnglish(row);
+  // The log viewer (Logboek, Toon Logboek): the keys of a viewer, in Dutch ("Help" is the Dutch
+  // menu's own title).
+  tmux.Keys("F10 Right Right Down Enter");
+  row = WaitForRow(tmux, "F10 Menubalk  Alt+A Actie  F6");
+  EXPECT_EQ(row, "F10 Menubalk  Alt+A Actie  F6 Volgend venster  F4 Venster sluiten  F1 Help");
+  expectNoEnglish(row);
+  tmux.Keys("F10 Up Enter");  // Afsluiten
+  ASSERT_TRUE(tmux.WaitFor("QUADREL-ENDED 118")) << tmux.Screen();
 }
 
 }  // namespace

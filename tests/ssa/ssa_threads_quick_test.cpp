@@ -280,6 +280,30 @@ TEST_F(SsaOnThreads, IdleWorkersUseNoProcessorTime) {
   EXPECT_EQ(WorkerTicks() - before, 0) << "ticks used by idle workers";
 }
 
+// A poll between the stages of a square that waits for a long time (a modal dialog): the workers,
+// kept awake between stages, sleep after a few milliseconds all the same; the square then finishes.
+long g_ticksWhilePollWaited = -1;
+uint32_t g_pollCount = 0, g_waitAtPoll = 0;
+void WaitingPoll(uint32_t*, uint32_t*) {
+  if (++g_pollCount != g_waitAtPoll) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const long before = WorkerTicks();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  g_ticksWhilePollWaited = WorkerTicks() - before;
+}
+
+TEST_F(SsaOnThreads, WorkersSleepWhileAPollWaitsBetweenStages) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const uint32_t L = 100'000;
+  const SsaParameters p = ChooseSsaParameters(L, 0);
+  g_waitAtPoll = p.D / 2 * p.k + 1;  // the poll between the transforms
+  g_pollCount = 0;
+  SetCancellationPoll(WaitingPoll);
+  SsaSetThreads(16);
+  SquareMatchesGmp(L, Input::Random, 0, rng);
+  EXPECT_EQ(g_ticksWhilePollWaited, 0) << "ticks used by the workers while the poll waited";
+}
+
 #else  // Windows: the process's processor time, the workers' included
 
 // Processor time (user + system, in 100 ns units) that the process has used.
