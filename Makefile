@@ -95,7 +95,7 @@ bench:
 windows:
 	tools/setup.sh windows-toolchain
 	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
+	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-cli quadrel-report
 
 test-windows:
 	JOBS=$(JOBS) tools/windows/test.sh
