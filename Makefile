@@ -5,8 +5,8 @@ CMAKE ?= cmake
 # The builds inside say nothing of the folders they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package bench clean \
-        format windows test-windows fuzz
+.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package test-portable \
+        bench clean format windows test-windows fuzz
 
 all: build
 
@@ -42,14 +42,15 @@ package:
 	cd build-portable && cpack -G DEB
 
 # The test steps of `make test`, run in this order; a failing step ends the run. The ordinary build
-# (assertions on, guard pages after every page block), the whole program with its tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the number library's large sizes left out
-# there), the SSA routine's threaded tests (small sizes) under ThreadSanitizer, and the package.
+# (assertions on, guard pages after every page block, every processor path of the kernels), the
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there), the SSA routine's threaded tests (small sizes) under
+# ThreadSanitizer, the package, and the portable tree on an emulated processor without ADX and BMI2.
 # `make test` ends with one line that adds up the tests of every step that ran, after a failing
 # step too. A new step joins with its name here; it adds its counts to $(TEST_COUNTS) through
 # $(call CTEST_COUNTED,<build folder>) when it runs CTest, else by one line "<step> <passed>
 # <failed>" of its own ($$QUADREL_TEST_COUNTS in its environment; tools/test_counts.sh).
-TEST_STEPS := test-build test-asan test-tsan test-package
+TEST_STEPS := test-build test-asan test-tsan test-package test-portable
 TEST_COUNTS := $(CURDIR)/build-counts/make-test.txt
 export QUADREL_TEST_COUNTS := $(TEST_COUNTS)
 
@@ -84,6 +85,12 @@ test-tsan:
 test-package: package
 	tools/package/test.sh build-portable $@
 
+# The portable tree's kernel tests and program on an emulated processor without ADX and BMI2
+# (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed, a failure
+# under CI).
+test-portable:
+	JOBS=$(JOBS) tools/portable_test.sh $@
+
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
 	$(CMAKE) --build build-bench -j $(JOBS)
@@ -101,7 +108,7 @@ fuzz:
 windows:
 	tools/setup.sh windows-toolchain
 	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
-	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-report
+	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-cli quadrel-report
 
 test-windows:
 	JOBS=$(JOBS) tools/windows/test.sh

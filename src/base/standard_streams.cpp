@@ -25,6 +25,8 @@ bool OpenClosedStandardStreams() {
   return true;
 }
 
+void ReturnBorrowedConsole() {}
+
 void TurnWriteSignalsIntoErrors() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

@@ -9,6 +9,11 @@
 // says so; the program must not go on then.
 bool OpenClosedStandardStreams();
 
+// Windows: a GUI-subsystem program started from a console writes its command line's output
+// (usage, version, a bad option) to that console; once the program goes on to run, it gives the
+// console back (those streams go to NUL). Nothing elsewhere.
+void ReturnBorrowedConsole();
+
 // A write that the system refuses with a signal fails with an error instead, for the writer to
 // handle, and never ends the program: SIGPIPE (the reader went away) and SIGXFSZ (a file size
 // limit, ulimit -f, met as a full disk: EFBIG, so that the log keeps its whole lines and says so).

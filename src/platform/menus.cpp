@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/menu_letters.h"
 #include "platform/ws_internal.h"
 
 namespace ws_own {
@@ -154,22 +155,12 @@ bool WsDestroyMenu(WsMenu menu) {
 }
 
 int WsMenuAccelerator(const WsMenuRecord& bar, int position) {
-  // The first letter or digit of a title that no earlier title of the bar has taken.
-  std::string taken;
-  for (int p = 0; p <= position && p < static_cast<int>(bar.items.size()); ++p) {
-    int chosen = 0;
-    for (unsigned char c : bar.items[p].label) {
-      if (c >= 0x80 || !std::isalnum(c)) continue;
-      int u = std::toupper(c);
-      if (taken.find(static_cast<char>(u)) == std::string::npos) {
-        chosen = u;
-        break;
-      }
-    }
-    if (p == position) return chosen;
-    if (chosen) taken.push_back(static_cast<char>(chosen));
-  }
-  return 0;
+  std::vector<std::string> titles;
+  for (const WsMenuItem& item : bar.items) titles.push_back(item.label);
+  const int at = MenuTitleLetterAt(titles, position);
+  return at < 0
+             ? 0
+             : std::toupper(static_cast<unsigned char>(bar.items[static_cast<size_t>(position)].label[at]));
 }
 
 void WsOpenPopup(WsWindow owner, int position) {

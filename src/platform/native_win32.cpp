@@ -11,9 +11,9 @@
 // WM_VSCROLL -> kWsVScroll, ...) and calls the class's WsWindowProc; all others go straight to
 // DefWindowProcA. WsDefaultProc inside such a call hands the message being processed, in its Win32
 // form, to DefWindowProcA. The queue is the thread's own: WsGetMessage is GetMessageA, WsPeekMessage
-// PeekMessageA without removal (cheap enough for the classic square's poll on every row), and the
-// message last taken is kept whole, so that WsTranslateMessage and WsDispatchMessage give the system
-// exactly what it delivered. Our message kWsUser + n is WM_APP + n.
+// PeekMessageA without removal when a look is due (at a run's notice, else once a millisecond: see
+// gLookDue), and the message last taken is kept whole, so that WsTranslateMessage and
+// WsDispatchMessage give the system exactly what it delivered. Our message kWsUser + n is WM_APP + n.
 //
 // Menus are built from the registered menu resources with CreateMenu/AppendMenuA; dialogs are
 // in-memory templates (DLGTEMPLATE, 8-point "MS Sans Serif", the resource's dialog units) shown with
@@ -31,6 +31,7 @@
 
 #include "platform/back_ends.h"
 #include "platform/end_signals.h"
+#include "platform/menu_letters.h"
 
 namespace ws_win32 {
 
@@ -86,6 +87,7 @@ struct NativeState {
   bool mainChosen = false;
   HWND statusBar = nullptr;  // the main window's status bar, made with its first text
   std::string statusText;
+  bool statusPending = false;  // statusText is not on the status bar yet
   std::vector<Handling> handling;
   MSG last{};  // the message last taken, whole
   WsMessage lastOurs{};
@@ -95,6 +97,28 @@ struct NativeState {
   std::vector<const WsDialogResource*> dialogResources;
 };
 NativeState gNative;
+
+// The poll's looks at the system's queue. A look (PeekMessageA) costs some 40,000 processor cycles
+// under Wine, more than a whole 1,001-bit square, and the poll runs once per row of a classic
+// square; so the queue is looked at only when a look is due: at the run notice (before the run's
+// first cycle-counter reading, NoteRun) and otherwise once a millisecond has passed since a look
+// found the queue empty, which a timer of the system's thread pool marks. A poll in between costs
+// one load of the flag. While messages wait, every look is due.
+std::atomic<bool> gLookDue{true};
+PTP_TIMER gLookTimer = nullptr;
+
+VOID CALLBACK LookFallsDue(PTP_CALLBACK_INSTANCE, PVOID, PTP_TIMER) {
+  gLookDue.store(true, std::memory_order_release);
+}
+
+// The status line's text, when it has changed since the status bar last got it. Setting the text
+// repaints the bar, which costs more than a short square under Wine, so a text that need not be
+// drawn at once waits for a look inside a run (or for the queue's wait).
+void ShowStatusText() {
+  if (!gNative.statusPending || !gNative.statusBar) return;
+  gNative.statusPending = false;
+  SendMessageA(gNative.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(gNative.statusText.c_str()));
+}
 
 // The first console event (end_signals_win32.cpp), taken at a look at the queue or while the
 // system's own loop of a menu or a modal dialog idles: the main window is closed as the user would
@@ -388,6 +412,18 @@ std::wstring Wide(const char* text) {
   return out;
 }
 
+// A menu label as the system takes it: shown as given (an & of its own doubled), with the
+// mnemonic & before the character at letterAt (-1: none).
+std::string MenuText(const std::string& label, int letterAt) {
+  std::string text;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (static_cast<int>(i) == letterAt) text += '&';
+    text += label[i];
+    if (label[i] == '&') text += '&';
+  }
+  return text;
+}
+
 // An in-memory dialog template: DLGTEMPLATE, no menu, the standard class, the caption, the font,
 // then one DLGITEMTEMPLATE per static text and button, each on a DWORD boundary.
 class TemplateWriter {
@@ -489,6 +525,7 @@ bool WsGetMessage(WsMessage* message) {
   BOOL got;
   for (;;) {
     CloseForEndSignal();
+    ShowStatusText();
     got = GetMessageA(&gNative.last, nullptr, 0, 0);
     // The console handler's wake-up call carries nothing.
     if (got > 0 && !gNative.last.hwnd && gNative.last.message == WM_NULL) continue;
@@ -504,12 +541,31 @@ bool WsGetMessage(WsMessage* message) {
   return got != 0;
 }
 
-bool WsPeekMessage(WsMessage* message) {
+// The look at a run's notice sees what the user did (input, posted and sent messages) but leaves a
+// repaint for a look inside the run, if it lasts, or for the queue's wait: handled by the run's
+// first poll, it would be counted in that run's cycles.
+enum LookKind { kLookInRun, kLookAtNotice };
+constexpr UINT kNoticeLook = PM_NOREMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+
+// A look at the queue, now. Found empty, the next is due in a millisecond.
+bool Look(WsMessage* message, LookKind kind) {
   CloseForEndSignal();
+  if (kind == kLookInRun) ShowStatusText();
   MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) return false;
-  if (message) FillMessage(msg, message);
-  return true;
+  if (PeekMessageA(&msg, nullptr, 0, 0, kind == kLookAtNotice ? kNoticeLook : PM_NOREMOVE)) {
+    if (message) FillMessage(msg, message);
+    return true;
+  }
+  if (gLookTimer) {
+    gLookDue.store(false, std::memory_order_relaxed);
+    FILETIME due{static_cast<DWORD>(-10000), static_cast<DWORD>(-1)};  // 1 ms from now, in 100 ns
+    SetThreadpoolTimer(gLookTimer, &due, 0, 0);
+  }
+  return false;
+}
+
+bool WsPeekMessage(WsMessage* message) {
+  return gLookDue.load(std::memory_order_relaxed) && Look(message, kLookInRun);
 }
 
 bool WsTranslateMessage(const WsMessage* message) {
@@ -711,6 +767,8 @@ WsMenu WsLoadMenu(uint32_t resourceId) {
   for (const WsMenuResource* r : gNative.menuResources)
     if (r->id == resourceId) resource = r;  // a later registration replaces an earlier one
   if (!resource) return 0;
+  std::vector<std::string> titles;
+  for (int p = 0; p < resource->count; ++p) titles.push_back(resource->popups[p].title);
   HMENU bar = CreateMenu();
   for (int p = 0; p < resource->count; ++p) {
     const WsMenuPopup& popup = resource->popups[p];
@@ -718,11 +776,13 @@ WsMenu WsLoadMenu(uint32_t resourceId) {
     for (int e = 0; e < popup.count; ++e) {
       const WsMenuEntry& entry = popup.entries[e];
       if (entry.label)
-        AppendMenuA(sub, MF_STRING, entry.command, entry.label);
+        AppendMenuA(sub, MF_STRING, entry.command, MenuText(entry.label, -1).c_str());
       else
         AppendMenuA(sub, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), popup.title);
+    // Alt with the title's letter opens it, as in our own window system.
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
+                MenuText(popup.title, MenuTitleLetterAt(titles, p)).c_str());
   }
   return MenuOf(bar);
 }
@@ -905,8 +965,10 @@ void WsSetStatusText(const char* text, int length, bool drawNow) {
     return;
   }
   gNative.statusText = line;
-  SendMessageA(gNative.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(gNative.statusText.c_str()));
-  if (drawNow) UpdateWindow(gNative.statusBar);
+  gNative.statusPending = true;
+  if (!drawNow) return;  // with the next look at the queue inside a run, or before the queue waits
+  ShowStatusText();
+  UpdateWindow(gNative.statusBar);
 }
 
 // ---- The compositor ------------------------------------------------------------------------------
@@ -944,10 +1006,18 @@ const WsApi* Start() {
                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
   if (!gNative.font) gNative.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
   WsInstallEndSignals();
+  gLookDue.store(true);
+  gLookTimer = CreateThreadpoolTimer(LookFallsDue, nullptr, nullptr);  // none: every poll looks
   return &kWin32Api;
 }
 
 void Shutdown() {
+  if (gLookTimer) {
+    SetThreadpoolTimer(gLookTimer, nullptr, 0, 0);
+    WaitForThreadpoolTimerCallbacks(gLookTimer, TRUE);
+    CloseThreadpoolTimer(gLookTimer);
+    gLookTimer = nullptr;
+  }
   for (auto it = gNative.created.rbegin(); it != gNative.created.rend(); ++it)
     if (IsWindow(*it)) DestroyWindow(*it);
   for (const NativeClass& c : gNative.classes) UnregisterClassA(c.name.c_str(), gNative.instance);
@@ -956,6 +1026,8 @@ void Shutdown() {
   WsRemoveEndSignals();
 }
 
-void NoteRun() {}
+void NoteRun() {
+  if (gLookDue.load(std::memory_order_relaxed)) Look(nullptr, kLookAtNotice);
+}
 
 }  // namespace ws_native

@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
   TurnWriteSignalsIntoErrors();
   int exitCode = 0;
   if (!ReadCommandLine(argc, argv, stdout, stderr, &exitCode)) return exitCode;
+  ReturnBorrowedConsole();
   return QuadrelMain(nullptr);
 }

@@ -279,12 +279,17 @@ void Tick(uint64_t nowCycles) {
   const int64_t seconds = SecondsSinceStart(now);
   if (seconds != g_status.shownSeconds) {
     g_status.shownSeconds = seconds;
-    ShowRunning();
+    // Inside a run: with the next screen update (the Win32 status bar's repaint costs more than a
+    // short square), not at once.
+    ShowRunning(false);
   }
   ScheduleTick(now, nowCycles);
 }
 
 void RunNoticed(RunMethod method, uint32_t inputBits) {
+  // Before the run's first counter reading: the Win32 back-end looks at its queue here, for inside
+  // the run it looks only once a millisecond of it has passed.
+  PlatformNoteRun();
   if (g_status.state != State::kRunning) return;
   g_status.method = method;
   g_status.haveSize = true;

@@ -1,6 +1,7 @@
 // Menus: loading copies of a resource, entry states by position, the menu-opening message before a
 // popup is shown, choosing by keys, clicks and script numbers, and grayed entries that cannot be
 // chosen.
+#include "platform/menu_letters.h"
 #include "platform_fixture.h"
 
 namespace platformtest {
@@ -102,6 +103,16 @@ TEST_F(Menus, AltLetterAndArrowsOpenPopupsEachWithItsOpeningMessage) {
   EXPECT_EQ(WsComposeScreen().find("Marked"), std::string::npos) << "Escape closes the popup";
   Pump();
   EXPECT_TRUE(CommandsSeen().empty());
+}
+
+// The letter of each bar title, which every back-end uses (the Win32 one as the title's mnemonic):
+// the first letter or digit that no earlier title has taken, upper and lower case alike.
+TEST(MenuTitleLetters, TheFirstFreeLetterOrDigitOfEachTitle) {
+  const std::vector<std::string> titles = {" File ", "format", "Edit", "F1 f", "- ", "\xC4rger 9", "fe"};
+  const int expected[] = {1, 1, 0, 1, -1, 1, -1};  // f, o, E, 1, none (no letter), r (not the 0xC4), none
+  for (int p = 0; p < static_cast<int>(titles.size()); ++p)
+    EXPECT_EQ(MenuTitleLetterAt(titles, p), expected[p]) << "title " << p << " '" << titles[p] << "'";
+  EXPECT_EQ(MenuTitleLetterAt(titles, 7), -1) << "no such title";
 }
 
 TEST_F(Menus, ClicksOpenAPopupAndChooseOnlyEnabledEntries) {

@@ -2,34 +2,13 @@
 # The installed program, its manual pages and its Debian package, as a user meets them:
 #   tools/package/test.sh <tree> [<step>]
 # <tree> is a configured and built tree (quadrel, quadrel-report and the manual pages in it) that
-# holds the one package `make package` made from it (quadrel_<version>_<arch>.deb). The programs are installed into a
-# temporary prefix (and under DESTDIR), the package is listed and unpacked with dpkg-deb (never
-# dpkg -i, which would change the machine), and each copy runs --version and a headless action 6
-# from a directory of its own. One line per check; the last line counts them, and the status is 1
-# when any failed. With a step name, the counts also go to make test's sum as that step's line
-# ($QUADREL_TEST_COUNTS, tools/test_counts.sh).
+# holds the one package `make package` made from it (quadrel_<version>_<arch>.deb). The programs
+# are installed into a temporary prefix (and under DESTDIR), the package is listed and unpacked
+# with dpkg-deb (never dpkg -i, which would change the machine), and each copy runs --version and a
+# headless action 6 from a directory of its own. One line per check, the counts last (with a step
+# name also in make test's sum; tools/package/checks.sh); the status is 1 when any check failed.
 set -u
-
-root=$(cd "$(dirname "$0")/../.." && pwd)
-tree=$(cd "$1" && pwd)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")
-work=$(mktemp -d "${TMPDIR:-/tmp}/quadrel-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-passed=0
-failed=0
-check() {  # check <what> <command...>: one line, counted
-  local what=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok      $what"
-  else
-    failed=$((failed + 1))
-    echo "FAILED  $what"
-    sed 's/^/        /' "$work/out" | head -20
-  fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # --- helpers, each a check of its own ---------------------------------------------------------
 
@@ -75,25 +54,6 @@ page_version() {  # page_version <page, plain or gzip>
   local th
   th=$(zcat -f "$1" | grep -m1 '^\.TH ')
   case $th in *"\"Quadrel $version\""*) ;; *) echo "title line: $th"; return 1 ;; esac
-}
-
-files_are() {  # files_are <dir> <expected file list, one a line>
-  local have
-  have=$(cd "$1" && find . -type f | sed 's|^\./||' | sort)
-  [ "$have" = "$(printf '%s\n' "$2" | sort)" ] || { diff <(printf '%s\n' "$2" | sort) <(printf '%s\n' "$have"); return 1; }
-}
-
-# No installed file carries a path of the source or the build tree.
-no_tree_paths() {  # no_tree_paths <dir>
-  local hits
-  hits=$(grep -rlF -e "$tree" -e "$root" "$1")
-  [ -z "$hits" ] || { echo "paths of the tree in: $hits"; return 1; }
-}
-
-version_is() {  # version_is <program>: --version prints the project's version, status 0
-  local out
-  out=$("$1" --version) || return 1
-  case $out in *" $version") ;; *) echo "$1 --version: $out"; return 1 ;; esac
 }
 
 report_help() {
@@ -194,13 +154,4 @@ check "unpacked quadrel --version" version_is "$unpacked/usr/bin/quadrel"
 check "unpacked quadrel-report --version" version_is "$unpacked/usr/bin/quadrel-report"
 check "unpacked quadrel: headless action 6 in another directory" action6_runs "$unpacked/usr/bin/quadrel" "$work/run-unpacked"
 
-echo "package tests: $passed passed, $failed failed"
-if [ -n "${2:-}" ] && [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
-  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")"
-  echo "$2 $passed $failed" >>"$QUADREL_TEST_COUNTS"
-fi
-# Counted in the last line of `make test` (tools/test_counts.sh).
-if [ -n "${QUADREL_TEST_COUNTS:-}" ]; then
-  mkdir -p "$(dirname "$QUADREL_TEST_COUNTS")" && echo "test-package $passed $failed" >>"$QUADREL_TEST_COUNTS"
-fi
-[ "$failed" = 0 ]
+checks_done "package tests" "${2:-}"

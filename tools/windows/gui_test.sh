@@ -1,24 +1,34 @@
 #!/bin/sh
 # The Windows program on Wine's desktop in a virtual X display, driven from the keyboard:
 #   start quadrel.exe in a scratch folder (standard input is no pipe, so it opens its window), check
-#   the window title; open the Action menu (its entries black), run action 4 and open the menu
-#   again while it runs (the action entries gray), cancel it; run action 6 and wait for its last
-#   dump; open and close the Program dialog; open the log viewer and page it down; F1 (the help
-#   viewer); choose Exit program. The status bar shows the running action. Then the exit
-#   status is 118, and the log file passes check_log.py and quadrel-report.exe reads its cycle lines.
-#   A second run ends on Ctrl+C with status 0 and a closed log.
+#   the window title; Alt+A opens the Action menu; open it with F10 (its entries black), run
+#   action 4 and open the menu again while it runs (the action entries gray), cancel it; run action
+#   6 and wait for its last dump; open and close the Program dialog; open the log viewer and page it
+#   down; F1 (the help viewer); cancel action 3 twice in its first seconds, each closing with its
+#   separator within a second; choose Exit program. The status bar shows the running action. Then
+#   the exit status is 118, and the log file passes check_log.py and quadrel-report.exe reads its
+#   cycle lines.
+#   The cycle figures: action 4 run to its end twice in the window and twice headless by the same
+#   program; the classic and SSA figures at 1,001, 5,601 and 14,001 bits, the smaller of two runs
+#   each, must match (cycle_figures.py).
+#   Started as from Explorer (`wine start`), quadrel.exe shows its window and no console window,
+#   where quadrel-cli.exe shows one; a windowed run of quadrel-cli.exe ends on Ctrl+C with status 0
+#   and a closed log.
 # Screenshots go to the artefact folder (default: gui-artefacts in the current folder).
-# Usage: gui_test.sh <quadrel.exe> <quadrel-report.exe> [artefact folder]
+# Usage: gui_test.sh <quadrel.exe> <quadrel-cli.exe> <quadrel-report.exe> <windows_probe.exe>
+#                    [artefact folder]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 exe=$1
-report=$2
-artefacts=${3:-$PWD/gui-artefacts}
+cli=$2
+report=$3
+probe=$4
+artefacts=${5:-$PWD/gui-artefacts}
 export WINEDEBUG="${WINEDEBUG:--all}"
 
 # Wine's virtual desktop is 1024 x 768 (wine-env.sh); the X screen is made the same size.
 if [ -z "${QUADREL_GUI_DISPLAY:-}" ]; then
-  QUADREL_GUI_DISPLAY=1 exec timeout 300 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh "$0" "$@"
+  QUADREL_GUI_DISPLAY=1 exec timeout 450 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh "$0" "$@"
 fi
 
 mkdir -p "$artefacts"
@@ -26,9 +36,9 @@ artefacts=$(cd "$artefacts" && pwd)
 scratch=$(mktemp -d)
 cd "$scratch"
 pid=""
-# The Windows processes of this test: the program by its path, in a folder of the scratch folder.
+# The Windows processes of this test: the programs by their paths, in a folder of the scratch folder.
 signal_ours() {
-  for p in $(pgrep -f "^$exe" || true); do
+  for p in $(pgrep -f "^($exe|$cli)" || true); do
     case "$(readlink "/proc/$p/cwd" 2>/dev/null)" in
       "$(cd "$scratch" && pwd -P)"*) kill "-$1" "$p" 2>/dev/null || true ;;
     esac
@@ -102,6 +112,12 @@ title=$(xdotool getwindowname "$window")
 [ "$title" = "Quadrel Program         " ] || fail "the window title is \"$title\""
 wait_log "Quadrel Program Version 3.0" 60
 
+# Alt+A opens the Action menu, as the status bar says.
+keys alt+a
+import -window root "$artefacts/0-alt-a.png"
+[ "$(entry_pixels "$artefacts/0-alt-a.png" '#000000')" -gt 0 ] || fail "Alt+A did not open the Action menu"
+keys Escape Escape
+
 keys F10 Down
 import -window root "$artefacts/1-action-menu.png"
 [ "$(entry_pixels "$artefacts/1-action-menu.png" '#000000')" -gt 0 ] || fail "the action entries are not black"
@@ -158,6 +174,30 @@ focus=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
 [ "$focus" = "Quadrel Program         " ] || keys F6
 # The viewer opens beside the main window, which keeps the keys.
 
+# Cancel calculation chosen in the first seconds of action 3 closes it with its separator within a
+# second (the run it lands in polls, or the next run's notice looks at the queue).
+separators() {
+  grep -c -- "-------------------------------------" "$(log_file)" || true
+}
+for delay in 1 3; do
+  before=$(separators)
+  keys F10 Down Down Down Return  # action 3
+  sleep "$delay"
+  xdotool key --delay 150 F10 Down Up Up Return  # cancel calculation
+  start=$(date +%s%N)
+  waited=0
+  while [ "$(separators)" -le "$before" ] && [ "$waited" -lt 100 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  took=$((($(date +%s%N) - start) / 1000000))
+  [ "$(separators)" -gt "$before" ] || fail "Cancel calculation did not close action 3"
+  last=$(tr -d '\r' <"$(log_file)" | grep "Cycles:" | tail -1 | sed 's/  */ /g')
+  echo "gui_test: action 3 cancelled after ${delay} s closed ${took} ms after the key (last run:$last)"
+  [ "$took" -le 1000 ] || fail "action 3 closed ${took} ms after Cancel calculation, not within a second"
+  sleep 1
+done
+
 keys F10 Down Up Return  # exit program
 for _ in $(seq 30); do
   [ -s status.txt ] && break
@@ -175,13 +215,83 @@ wine "$report" --csv "$log" >report.csv 2>report-err.txt || fail "quadrel-report
 grep -q "^4,.*,Karatsuba," report.csv || fail "quadrel-report.exe finds no Karatsuba figure of action 4"
 cp "$log" "$artefacts/"
 
-# Ctrl+C (SIGINT, which Wine turns into the console's Ctrl+C event) ends a second run as closing the
-# main window does: status 0, the log closed with its last line.
-mkdir second
-cd second
+# Starts quadrel.exe's window in the folder $1 and waits for its opening lines; $pid is the job.
+start_window() {
+  mkdir "$scratch/$1"
+  cd "$scratch/$1"
+  (
+    status=0
+    wine "$exe" </dev/null >out.txt 2>err.txt || status=$?
+    echo "$status" >status.txt
+  ) &
+  pid=$!
+  wait_log "Quadrel Program Version 3.0" 60
+}
+# Chooses Exit program and waits for the status 118.
+exit_program() {
+  keys F10 Down Up Return
+  for _ in $(seq 30); do
+    [ -s status.txt ] && break
+    sleep 1
+  done
+  [ "$(cat status.txt 2>/dev/null)" = 118 ] || fail "Exit program did not end the program with status 118"
+  pid=""
+}
+
+# The cycle figures of action 4 in the window against those of the same program headless.
+for round in 1 2; do
+  start_window "window-$round"
+  keys F10 Down Down Down Down Return  # action 4
+  wait_text "Input       14,001 bits     SSACycles:" 120
+  sleep 1
+  exit_program
+  mkdir "$scratch/headless-$round"
+  cd "$scratch/headless-$round"
+  printf '114\n' | timeout 120 wine "$exe" >out.txt 2>err.txt || fail "action 4 headless did not end with status 0"
+done
+cd "$scratch"
+python3 "$here/cycle_figures.py" --window window-*/*.LOG --headless headless-*/*.LOG ||
+  fail "the figures in the window are not those of the headless runs"
+
+# Started as Explorer starts a program: quadrel.exe shows its window and no console window; the
+# console program shows its console window beside its own (so the list would show one).
+wait_windows() {
+  for _ in $(seq 60); do
+    wine "$probe" windows >windows.txt 2>/dev/null || true
+    [ "$(grep -c "^Quadrel|" windows.txt)" -ge "$1" ] && return
+    sleep 1
+  done
+  fail "no $1 main windows after wine start: $(cat windows.txt)"
+}
+mkdir "$scratch/started-gui" "$scratch/started-cli"
+cd "$scratch/started-gui"
+wine start "$(winepath -w "$exe")" >/dev/null 2>&1
+wait_windows 1
+sleep 2
+wine "$probe" windows >windows.txt
+import -window root "$artefacts/8-started-from-the-desktop.png"
+grep -q "^Quadrel|Quadrel Program" windows.txt || fail "wine start quadrel.exe showed no main window"
+! grep -q "^WineConsoleClass|" windows.txt || fail "wine start quadrel.exe showed a console: $(cat windows.txt)"
+cd "$scratch/started-cli"
+wine start "$(winepath -w "$cli")" >/dev/null 2>&1
+wait_windows 2
+sleep 2
+wine "$probe" windows >windows.txt
+grep -q "^WineConsoleClass|" windows.txt || fail "wine start quadrel-cli.exe showed no console: $(cat windows.txt)"
+wine "$probe" close Quadrel
+for folder in started-gui started-cli; do
+  cd "$scratch/$folder"
+  wait_text "Logging disabled" 30
+done
+echo "gui_test: started from the desktop, quadrel.exe shows no console window, quadrel-cli.exe one"
+
+# Ctrl+C (SIGINT, which Wine turns into the console's Ctrl+C event) ends a windowed run of the
+# console program as closing the main window does: status 0, the log closed with its last line.
+mkdir "$scratch/second"
+cd "$scratch/second"
 (
   status=0
-  wine "$exe" </dev/null >out.txt 2>err.txt || status=$?
+  wine "$cli" </dev/null >out.txt 2>err.txt || status=$?
   echo "$status" >status.txt
 ) &
 pid=$!
@@ -195,4 +305,5 @@ done
 pid=""
 [ "$(cat status.txt)" = 0 ] || fail "exit status $(cat status.txt) after Ctrl+C, not 0"
 python3 "$here/check_log.py" "$(log_file)" >/dev/null || fail "the log after Ctrl+C is not as it should be"
-echo "gui_test: menus, graying, dialog, viewer, exit (118) and Ctrl+C as they should be; screenshots in $artefacts"
+echo "gui_test: Alt+A, menus, graying, dialog, viewer, cancel, exit (118), the figures, the starts and" \
+  "Ctrl+C as they should be; screenshots in $artefacts"

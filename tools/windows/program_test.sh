@@ -1,26 +1,46 @@
 #!/bin/sh
-# The Windows program on a script, under Wine: `printf '116\n' | quadrel.exe` runs action 6, echoes
-# the log and ends with status 0; the log file beside it is whole 82-byte lines, each ending in one
-# CR LF. Then Ctrl+C (SIGINT, which Wine turns into the console's Ctrl+C event) while the script read
-# waits: the next line wakes it (Wine 8 cannot cancel a pipe read; Windows can) and the run ends as
-# closing the main window does, status 0 and the log closed with its last line; a second Ctrl+C ends
-# at once with the last line still written and STATUS_CONTROL_C_EXIT (0xC000013A, 58 in its low 8
-# bits). Usage: program_test.sh <quadrel.exe> (the Wine prefix comes from the environment).
+# The Windows programs on a script, under Wine. quadrel.exe is a GUI-subsystem program and
+# quadrel-cli.exe a console one (their PE headers say so). `printf '116\n' | quadrel-cli.exe` runs
+# action 6, echoes the log and ends with status 0; the log file beside it is whole 82-byte lines,
+# each ending in one CR LF. Started with no standard handles at all (as Explorer starts a program),
+# both read their command line and end with its status (--version 0, a bad option 64). Then Ctrl+C
+# (SIGINT, which Wine turns into the console's Ctrl+C event) while the script read waits: the next
+# line wakes it (Wine 8 cannot cancel a pipe read; Windows can) and the run ends as closing the main
+# window does, status 0 and the log closed with its last line; a second Ctrl+C ends at once with the
+# last line still written and STATUS_CONTROL_C_EXIT (0xC000013A, 58 in its low 8 bits).
+# Usage: program_test.sh <quadrel.exe> <quadrel-cli.exe> <windows_probe.exe> (the Wine prefix comes
+# from the environment).
 set -eu
 trap '' PIPE
 export WINEDEBUG="${WINEDEBUG:--all}"
-exe=$1
+gui=$1
+exe=$2
+probe=$3
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-status=0
-printf '116\n' | timeout 120 wine "$exe" >out.txt 2>err.txt || status=$?
 fail() {
   echo "program_test: $*"
-  echo "--- standard error:"; cat err.txt
+  [ -f err.txt ] && { echo "--- standard error:"; cat err.txt; }
   exit 1
 }
+subsystem() {
+  "${OBJDUMP:-x86_64-w64-mingw32-objdump}" -p "$1" | sed -n 's/^Subsystem[[:space:]]*[0-9a-f]*[[:space:]]*//p'
+}
+[ "$(subsystem "$gui")" = "(Windows GUI)" ] || fail "quadrel.exe is of the subsystem $(subsystem "$gui")"
+[ "$(subsystem "$exe")" = "(Windows CUI)" ] || fail "quadrel-cli.exe is of the subsystem $(subsystem "$exe")"
+for program in "$gui" "$exe"; do
+  status=0
+  timeout 60 wine "$probe" bare "$(winepath -w "$program")" --version || status=$?
+  [ "$status" = 0 ] || fail "$(basename "$program") --version without standard handles: status $status, not 0"
+  status=0
+  timeout 60 wine "$probe" bare "$(winepath -w "$program")" --no-such-option || status=$?
+  [ "$status" = 64 ] || fail "$(basename "$program") with a bad option and no standard handles: status $status, not 64"
+done
+
+status=0
+printf '116\n' | timeout 120 wine "$exe" >out.txt 2>err.txt || status=$?
 [ "$status" = 0 ] || fail "exit status $status, not 0"
 grep -q "Logging disabled" out.txt || fail "the log echo has no last line"
 grep -q "SSA" out.txt || fail "the log echo shows no demonstration"
@@ -83,5 +103,6 @@ set -- ./*.LOG
 python3 "$here/check_log.py" "$1" "Quadrel Program Version" ||
   fail "the log after a second Ctrl+C is not as it should be"
 
-echo "program_test: quadrel.exe ran action 6 from its script and wrote $lines log lines; Ctrl+C closed" \
-  "a run, a second one ended a run at once"
+echo "program_test: the subsystems as they should be; both programs read their command line without" \
+  "standard handles; quadrel-cli.exe ran action 6 from its script and wrote $lines log lines; Ctrl+C" \
+  "closed a run, a second one ended a run at once"

@@ -36,7 +36,8 @@ REG
   # One wineserver for every program of the run, kept until wine_stop, and Wine's own services
   # started now with nothing of ours on their standard streams: a service that the first test
   # program started would inherit that program's output pipe and keep CTest waiting for its end.
-  wineserver -p 900
+  # (A server left running by an interrupted run is used as it is.)
+  wineserver -p 900 2>/dev/null || true
   timeout 120 wine wineboot </dev/null >/dev/null 2>&1 || true
 }
 
