@@ -5,8 +5,8 @@ CMAKE ?= cmake
 # The builds inside say nothing of the folders they enter and leave.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package bench clean \
-        format windows test-windows
+.PHONY: all run run-program build install package test test-build test-asan test-tsan test-package test-portable \
+        bench clean format windows test-windows fuzz
 
 all: build
 
@@ -42,14 +42,15 @@ package:
 	cd build-portable && cpack -G DEB
 
 # The test steps of `make test`, run in this order; a failing step ends the run. The ordinary build
-# (assertions on, guard pages after every page block), the whole program with its tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the number library's large sizes left out
-# there), the SSA routine's threaded tests (small sizes) under ThreadSanitizer, and the package.
+# (assertions on, guard pages after every page block, every processor path of the kernels), the
+# whole program with its tests again under AddressSanitizer and UndefinedBehaviorSanitizer (the
+# number library's large sizes left out there), the SSA routine's threaded tests (small sizes) under
+# ThreadSanitizer, the package, and the portable tree on an emulated processor without ADX and BMI2.
 # `make test` ends with one line that adds up the tests of every step that ran, after a failing
 # step too. A new step joins with its name here; it adds its counts to $(TEST_COUNTS) through
 # $(call CTEST_COUNTED,<build folder>) when it runs CTest, else by one line "<step> <passed>
 # <failed>" of its own ($$QUADREL_TEST_COUNTS in its environment; tools/test_counts.sh).
-TEST_STEPS := test-build test-asan test-tsan test-package
+TEST_STEPS := test-build test-asan test-tsan test-package test-portable
 TEST_COUNTS := $(CURDIR)/build-counts/make-test.txt
 export QUADREL_TEST_COUNTS := $(TEST_COUNTS)
 
@@ -84,10 +85,22 @@ test-tsan:
 test-package: package
 	tools/package/test.sh build-portable $@
 
+# The portable tree's kernel tests and program on an emulated processor without ADX and BMI2
+# (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed, a failure
+# under CI).
+test-portable:
+	JOBS=$(JOBS) tools/portable_test.sh $@
+
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The readers' libFuzzer targets (the headless script, the cycle report's log reader, the command line),
+# built with clang in build-fuzz and run FUZZ_SECONDS seconds each on their corpora (tools/fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tools/fuzz.sh
 
 # The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
 # build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
@@ -105,4 +118,4 @@ format:
 
 clean:
 	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps \
-	       build-counts
+	       build-counts build-fuzz

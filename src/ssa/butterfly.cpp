@@ -4,93 +4,16 @@
 // a - b = B - 2^n * borrow. A carry means the residue is A - 1 (A = 0 gives 2^n, A = 1 gives 0); a
 // borrow means the residue is B + 1 (a carry out gives 2^n). Operands that are 0 or 2^n (= -1) take
 // the short cases: the result is a copy, x - 1, x + 1, 1 - x or -x - 1, never a full pass of both.
+// The two chains over the 64-bit words are the kernel of zel/kernels/butterfly_words.h.
 #include <cstring>
 
-#include "base/cpu_features.h"
 #include "ssa/carry_steps32.h"
 #include "ssa/ssa_internal.h"
-#include "zel/carry_steps64.h"
+#include "zel/kernels/butterfly_words.h"
 #include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
 namespace {
-
-// x <- x + y and y <- x - y over 64-bit words, two carry chains in one pass. With ADX the sum runs
-// in the carry flag (adcx) and the difference in the overflow flag (adox), as x - y = ~(~x + y) with
-// the carry of ~x + y being the borrow of x - y; the loop counts with lea and jrcxz, which leave both
-// flags. Without ADX (known at compile time, or asked once through CPUID in a portable build) the
-// two chains run in C++.
-#if defined(__x86_64__) && defined(__GNUC__)
-const bool g_adx = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
-#else
-constexpr bool g_adx = false;
-#endif
-
-inline void ButterflyWords(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (g_adx) {
-    // Four words a turn after the first words % 4 alone. The count test comes before the flags are
-    // cleared, and nothing after that writes a flag except the two chains (lea and jrcxz leave them).
-    uint64_t u, v, t, blocks = words / 4;
-    uint64_t single = words % 4;
-    // clang-format off
-#define SSA_BUTTERFLY_WORD(off)     \
-  "mov " off "(%[x]), %[u]\n\t"     \
-  "mov " off "(%[y]), %[v]\n\t"     \
-  "mov %[u], %[t]\n\t"              \
-  "adcx %[v], %[t]\n\t"             \
-  "not %[u]\n\t"                    \
-  "adox %[v], %[u]\n\t"             \
-  "not %[u]\n\t"                    \
-  "mov %[t], " off "(%[x])\n\t"     \
-  "mov %[u], " off "(%[y])\n\t"
-    // clang-format on
-    asm volatile(
-      "xchg %[single], %%rcx\n\t"  // rcx: the single words first, then the blocks
-      "xor %k[u], %k[u]\n\t"       // clears CF and OF
-      "jrcxz 2f\n"
-      "1:\n\t" SSA_BUTTERFLY_WORD("0")
-      "lea 8(%[x]), %[x]\n\t"
-      "lea 8(%[y]), %[y]\n\t"
-      "lea -1(%%rcx), %%rcx\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "mov %[single], %%rcx\n\t"
-      "jrcxz 5f\n\t"
-      "jmp 3f\n"
-      "5:\n\t"
-      "jmp 4f\n"
-      "3:\n\t" SSA_BUTTERFLY_WORD("0") SSA_BUTTERFLY_WORD("8") SSA_BUTTERFLY_WORD("16")
-          SSA_BUTTERFLY_WORD("24")
-      "lea 32(%[x]), %[x]\n\t"
-      "lea 32(%[y]), %[y]\n\t"
-      "lea -1(%%rcx), %%rcx\n\t"
-      "jrcxz 4f\n\t"
-      "jmp 3b\n"
-      "4:\n\t"
-      "setc %[c]\n\t"
-      "seto %[b]\n\t"
-      : [x] "+r"(x), [y] "+r"(y), "+c"(blocks), [single] "+r"(single), [u] "=&r"(u), [v] "=&r"(v),
-        [t] "=&r"(t), [c] "=&r"(*carry), [b] "=&r"(*borrow)
-      :
-      : "cc", "memory");
-#undef SSA_BUTTERFLY_WORD
-    return;
-  }
-#endif
-  uint8_t c = 0, b = 0;
-  for (uint64_t i = 0; i < 2 * words; i += 2) {
-    const uint64_t u = LoadLimbPair(x + i), v = LoadLimbPair(y + i);
-    uint64_t s, d;
-    c = AddCarry64(c, u, v, &s);
-    b = SubBorrow64(b, u, v, &d);
-    StoreLimbPair(x + i, s);
-    StoreLimbPair(y + i, d);
-  }
-  *carry = c;
-  *borrow = b;
-}
 
 inline void Copy(uint32_t* dst, const uint32_t* src, uint32_t modDW) {
   std::memcpy(dst, src, (size_t{modDW} + 1) * 4);
@@ -150,7 +73,7 @@ void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW) {
   if (fa == 0 && fb == 0) {
     uint8_t carry = 0, borrow = 0;
     const uint32_t words = modDW / 2;
-    if (words) ButterflyWords(x, y, words, &carry, &borrow);
+    if (words) kernels::ButterflyWords(x, y, words, &carry, &borrow);
     if (modDW % 2) {
       const uint32_t i = modDW - 1, u = x[i], v = y[i];
       carry = AddCarry32(carry, u, v, x + i);

@@ -18,7 +18,6 @@
 // the same order, with the element of one run in a few kilobytes of L1.
 #include <cstring>
 
-#include "base/cpu_features.h"
 #include "ssa/carry_steps32.h"
 #include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
@@ -57,7 +56,7 @@ struct GeneralSteps {
 // them (no polls at this level), each position the butterfly and shift kernels inlined together. The
 // forward transform's first stage comes with the split and the weights (SplitWeightAndFirstStage), so
 // Forward starts at its second stage.
-template <uint32_t W, ssafixed::ChainPath kPath>
+template <uint32_t W, CpuPath kPath>
 struct FixedSteps {
   using Kernels = ssafixed::FixedElement<W, kPath>;
   static constexpr bool kFirstStageWithSplit = true;
@@ -209,23 +208,29 @@ void Negacyclic(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const 
   ReduceProduct(e, outerScratch, outerModDW);
 }
 
-// The kernels on adcx and adox where the processor has them (known at compile time in a build for
-// this machine, asked once through CPUID in a portable one), else on adc and sbb.
+// The kernels on the processor path, read once for the whole inner square (zel/kernels/
+// ssa_element_chains.h): adcx and adox, adc and sbb, or C++.
+template <uint32_t W, CpuPath kPath>
+void FixedOn(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
+             uint32_t* innerArea, uint32_t* innerScratch) {
+  FixedSteps<W, kPath> steps{innerScratch, {}};
+  Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+}
+
 template <uint32_t W>
 void Fixed(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const InnerParameters& inner,
            uint32_t* innerArea, uint32_t* innerScratch) {
-  using ssafixed::ChainPath;
-  constexpr bool kAssembly = ssafixed::kBaselinePath == ChainPath::Baseline;
-  if constexpr (kAssembly && kBuildHasAdxAndBmi2) {
-    FixedSteps<W, ChainPath::Adx> steps{innerScratch, {}};
-    Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+  if constexpr (kCpuPathFixed) {
+    FixedOn<W, CpuPath::Adx>(e, outerScratch, outerModDW, inner, innerArea, innerScratch);
   } else {
-    if (kAssembly && HostHasAdxAndBmi2()) {
-      FixedSteps<W, ChainPath::Adx> steps{innerScratch, {}};
-      return Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
+    switch (kernels::Path()) {
+      case CpuPath::Adx:
+        return FixedOn<W, CpuPath::Adx>(e, outerScratch, outerModDW, inner, innerArea, innerScratch);
+      case CpuPath::Baseline:
+        return FixedOn<W, CpuPath::Baseline>(e, outerScratch, outerModDW, inner, innerArea, innerScratch);
+      case CpuPath::Portable:
+        return FixedOn<W, CpuPath::Portable>(e, outerScratch, outerModDW, inner, innerArea, innerScratch);
     }
-    FixedSteps<W, ssafixed::kBaselinePath> steps{innerScratch, {}};
-    Negacyclic(e, outerScratch, outerModDW, inner, innerArea, steps);
   }
 }
 

@@ -44,9 +44,8 @@ enum class SquareMethod : uint8_t {
 // e <- e^2 mod 2^n + 1; t is a scratch element.
 void SquareElement(uint32_t* e, uint32_t* t, SquareMethod method, uint32_t modDW, uint32_t* work = nullptr);
 // t[0 .. 2 count) <- a[0 .. count)^2, on 64-bit words; the even served counts on mulx/adcx/adox where
-// the processor has them. The Plain form never uses them (the path of a processor without them).
+// the kernels' path has them.
 void SchoolbookSquareLimbs(const uint32_t* a, uint32_t* t, uint32_t count);
-void SchoolbookSquareLimbsPlain(const uint32_t* a, uint32_t* t, uint32_t count);
 
 // The transform sizes: D = 2^k residues of modDW limbs, root 2^g (g = 2n / D).
 struct TransformSizes {

@@ -11,7 +11,7 @@
 // W + 4h the work of all three recursive products. That bounds the work at 4n − 16 limbs for n ≥ 8
 // and none at n = 4; the levels of 32 limbs and below hold their sums and products in registers (where
 // the processor has mulx, adcx and adox: in those kernels' stack area of 56 words,
-// karatsuba_levels_adx.h) and take no work area, so the real need is lower.
+// zel/kernels/karatsuba_levels.h) and take no work area, so the real need is lower.
 //
 // At n > 4 a block pair in which a starts strictly beyond its marker, or b beyond its own, is a zero
 // product and writes nothing (the caller's product block is zero then; inside a register level such a
@@ -22,136 +22,29 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
 #endif
-#include "zel/karatsuba_levels_adx.h"
-#include "zel/karatsuba_words.h"
+#include "zel/karatsuba_shared.h"
+#include "zel/kernels/karatsuba_levels.h"
 #include "zel/limb_passes.h"
 #include "zel/zel_cores.h"
 
 namespace {
 
-using kw::Cancelled;
-using kw::kRegisterLevels;
-using kw::Recompose;
-using kw::Words;
-using kw::Words2;
-using kw::Words4;
+using karatsuba::Cancelled;
+using karatsuba::kRegisterLevels;
 
-// (A0 + A1·B²)(B0 + B1·B²) = A0·B0 + (A0·B1 + A1·B0)·B² + A1·B1·B⁴ for the 64-bit words
-// A0 = a0 + a1·B, A1 = a2 + a3·B, B0 = b0 + b1·B, B1 = b2 + b3·B.
-[[gnu::always_inline]] inline Words4 MulBase4(Words2 a, Words2 b) {
-  unsigned __int128 lo = static_cast<unsigned __int128>(a.w0) * b.w0;
-  unsigned __int128 hi = static_cast<unsigned __int128>(a.w1) * b.w1;
-  unsigned __int128 p = static_cast<unsigned __int128>(a.w0) * b.w1;
-  unsigned __int128 q = static_cast<unsigned __int128>(a.w1) * b.w0;
-  Words4 r{static_cast<uint64_t>(lo), static_cast<uint64_t>(lo >> 64), static_cast<uint64_t>(hi),
-           static_cast<uint64_t>(hi >> 64)};
-  uint8_t c = AddCarry64(0, r.w1, static_cast<uint64_t>(p), &r.w1);
-  c = AddCarry64(c, r.w2, static_cast<uint64_t>(p >> 64), &r.w2);
-  AddCarry64(c, r.w3, 0, &r.w3);
-  c = AddCarry64(0, r.w1, static_cast<uint64_t>(q), &r.w1);
-  c = AddCarry64(c, r.w2, static_cast<uint64_t>(q >> 64), &r.w2);
-  AddCarry64(c, r.w3, 0, &r.w3);
-  return r;
-}
-
-// The levels of 8, 16 and 32 limbs, the same steps as every level, on words held in registers instead
-// of the work area. A block pair beyond a marker comes out as zero, which is what its product block
-// already holds; the 4-limb base ignores the markers.
-template <int K>
-[[gnu::always_inline]] inline Words<2 * K> MulWords(const Words<K>& a, const Words<K>& b, uint32_t pos,
-                                                    uint32_t markerA, uint32_t markerB) {
-  Words<2 * K> r;
-  if constexpr (K == 2) {
-    const Words4 p = MulBase4(Words2{a.w[0], a.w[1]}, Words2{b.w[0], b.w[1]});
-    r.w[0] = p.w0, r.w[1] = p.w1, r.w[2] = p.w2, r.w[3] = p.w3;
-  } else {
-    if (pos > markerA || pos > markerB) {
-#pragma GCC unroll 32
-      for (int i = 0; i < 2 * K; ++i) r.w[i] = 0;
-      return r;
-    }
-    constexpr int H = K / 2;  // words in a half
-    Words<H> alo, ahi, blo, bhi, x, y;
-#pragma GCC unroll 16
-    for (int i = 0; i < H; ++i)
-      alo.w[i] = a.w[i], ahi.w[i] = a.w[H + i], blo.w[i] = b.w[i], bhi.w[i] = b.w[H + i];
-    const Words<K> low = MulWords<H>(alo, blo, pos, markerA, markerB);
-    const Words<K> high = MulWords<H>(ahi, bhi, pos + 2 * H, markerA, markerB);
-    uint8_t ca = 0, cb = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < H; ++i) ca = AddCarry64(ca, alo.w[i], ahi.w[i], &x.w[i]);
-#pragma GCC unroll 16
-    for (int i = 0; i < H; ++i) cb = AddCarry64(cb, blo.w[i], bhi.w[i], &y.w[i]);
-    Words<K> xy = MulWords<H>(x, y, 0, TopMarkerNone, TopMarkerNone);
-    // (x + ca·B^h)(y + cb·B^h) = x·y + (cb·x + ca·y)·B^h + ca·cb·B^(2h), without branches
-    const uint64_t maskA = 0 - uint64_t{ca}, maskB = 0 - uint64_t{cb};
-    uint64_t e = ca & cb;
-    uint8_t k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < H; ++i) k = AddCarry64(k, xy.w[H + i], x.w[i] & maskB, &xy.w[H + i]);
-    e += k;
-    k = 0;
-#pragma GCC unroll 16
-    for (int i = 0; i < H; ++i) k = AddCarry64(k, xy.w[H + i], y.w[i] & maskA, &xy.w[H + i]);
-    e += k;
-    r = Recompose<K>(low, high, xy, e);
-  }
-  return r;
-}
-
-template <int K>
-[[gnu::always_inline]] inline void MulLevelInRegisters(const uint32_t* a, const uint32_t* b, uint32_t* r,
-                                                       uint32_t pos, uint32_t markerA, uint32_t markerB) {
-  if (K > 2 && (pos > markerA || pos > markerB)) return;
-  Words<K> x, y;
-#pragma GCC unroll 16
-  for (int i = 0; i < K; ++i) x.w[i] = LoadLimbPair(a + 2 * i), y.w[i] = LoadLimbPair(b + 2 * i);
-  const Words<2 * K> p = MulWords<K>(x, y, pos, markerA, markerB);
-#pragma GCC unroll 32
-  for (int i = 0; i < 2 * K; ++i) StoreLimbPair(r + 2 * i, p.w[i]);
-}
-
-#if defined(QUADREL_KARATSUBA_ADX)
-// The block pair on mulx/adcx/adox, its stack area in place of the registers.
-template <int K>
-[[gnu::always_inline]] inline void MulLevelAdx(const uint32_t* a, const uint32_t* b, uint32_t* r) {
-  alignas(64) kwadx::Bytes s[8 * kwadx::MulStackWords(K) + 8];
-  kwadx::MulLevel<K>(reinterpret_cast<const kwadx::Bytes*>(a), reinterpret_cast<const kwadx::Bytes*>(b),
-                     reinterpret_cast<kwadx::Bytes*>(r), s);
-}
-#endif
-
-// pos is the position of a[0] and b[0] in the operand arrays that the markers refer to.
+// The register levels (zel/kernels/karatsuba_levels.h); pos is the position of a[0] and b[0] in the
+// operand arrays that the markers refer to.
 [[gnu::noinline]] void MulSmall(const uint32_t* a, const uint32_t* b, uint32_t* r, uint32_t n, uint32_t pos,
                                 uint32_t markerA, uint32_t markerB) {
-#if defined(QUADREL_KARATSUBA_ADX)
-  // a pair of blocks in which no 4-limb part starts beyond its marker
-  if (kwadx::g_levels && uint64_t{pos} + n - 4 <= (markerA < markerB ? markerA : markerB)) {
-    switch (n) {
-      case 4:
-        return MulLevelAdx<2>(a, b, r);
-      case 8:
-        return MulLevelAdx<4>(a, b, r);
-      case 16:
-        return MulLevelAdx<8>(a, b, r);
-      default:
-        return MulLevelAdx<16>(a, b, r);
-    }
-  }
-#endif
   switch (n) {
     case 4:
-      MulLevelInRegisters<2>(a, b, r, pos, markerA, markerB);
-      break;
+      return kernels::KaratsubaMulBlock<2>(a, b, r, pos, markerA, markerB);
     case 8:
-      MulLevelInRegisters<4>(a, b, r, pos, markerA, markerB);
-      break;
+      return kernels::KaratsubaMulBlock<4>(a, b, r, pos, markerA, markerB);
     case 16:
-      MulLevelInRegisters<8>(a, b, r, pos, markerA, markerB);
-      break;
+      return kernels::KaratsubaMulBlock<8>(a, b, r, pos, markerA, markerB);
     default:
-      MulLevelInRegisters<16>(a, b, r, pos, markerA, markerB);
-      break;
+      return kernels::KaratsubaMulBlock<16>(a, b, r, pos, markerA, markerB);
   }
 }
 

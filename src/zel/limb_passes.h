@@ -4,175 +4,31 @@
 // finish an odd count with one 32-bit limb. Destinations may coincide with a source at the same
 // position, never overlap it shifted. Carry and borrow runs stop at the first word that produces none.
 //
-// On x86-64 the add and subtract walks are small assembly loops (the paired ones use the two carry
-// flags of adcx and adox); elsewhere, or when QUADREL_PORTABLE_PASSES is defined, plain C++ loops
-// with the same results take their place.
+// The add and subtract walks are kernels (zel/kernels/carry_chain.h, zel/kernels/dual_pass.h):
+// small assembly loops on x86-64 (the paired ones on the two carry flags of adcx and adox), plain C++
+// loops with the same results on the portable path.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "base/cpu_features.h"
 #include "zel/carry_steps64.h"
+#include "zel/kernels/carry_chain.h"
+#include "zel/kernels/dual_pass.h"
 #include "zel/limb_pairs.h"
 
 namespace limbs {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
-// One carry chain over `words` 64-bit words (two limbs each) in a loop whose counters leave the carry
-// flag alone (lea, dec, jrcxz): the compiler's own add-with-carry loops round-trip every word
-// through the stack. `op` is adc or sbb.
-#define LIMBS_CARRY_CHAIN(op)                                                                           \
-  uint64_t flag = 0, t;                                                                                 \
-  size_t single = words & 3, blocks = words >> 2;                                                       \
-  asm volatile(                                                                                         \
-      "xorl %k[flag], %k[flag]\n\t"                                                                     \
-      "testq %[single], %[single]\n\t"                                                                  \
-      "jz 2f\n"                                                                                         \
-      "1:\n\t"                                                                                          \
-      "movq (%[x]), %[t]\n\t" op                                                                        \
-      " (%[y]), %[t]\n\t"                                                                               \
-      "movq %[t], (%[d])\n\t"                                                                           \
-      "leaq 8(%[x]), %[x]\n\tleaq 8(%[y]), %[y]\n\tleaq 8(%[d]), %[d]\n\t"                              \
-      "decq %[single]\n\t"                                                                              \
-      "jnz 1b\n"                                                                                        \
-      "2:\n\t"                                                                                          \
-      "jrcxz 4f\n"                                                                                      \
-      "3:\n\t"                                                                                          \
-      "movq (%[x]), %[t]\n\t" op                                                                        \
-      " (%[y]), %[t]\n\tmovq %[t], (%[d])\n\t"                                                          \
-      "movq 8(%[x]), %[t]\n\t" op                                                                       \
-      " 8(%[y]), %[t]\n\tmovq %[t], 8(%[d])\n\t"                                                        \
-      "movq 16(%[x]), %[t]\n\t" op                                                                      \
-      " 16(%[y]), %[t]\n\tmovq %[t], 16(%[d])\n\t"                                                      \
-      "movq 24(%[x]), %[t]\n\t" op                                                                      \
-      " 24(%[y]), %[t]\n\tmovq %[t], 24(%[d])\n\t"                                                      \
-      "leaq 32(%[x]), %[x]\n\tleaq 32(%[y]), %[y]\n\tleaq 32(%[d]), %[d]\n\t"                           \
-      "decq %%rcx\n\t"                                                                                  \
-      "jnz 3b\n"                                                                                        \
-      "4:\n\t"                                                                                          \
-      "setc %b[flag]"                                                                                   \
-      : [flag] "=&r"(flag), [t] "=&r"(t), [x] "+r"(x), [y] "+r"(y), [d] "+r"(d), [single] "+r"(single), \
-        "+c"(blocks)                                                                                    \
-      :                                                                                                 \
-      : "cc", "memory");                                                                                \
-  return static_cast<uint32_t>(flag)
+// d <- x ± y over `words` 64-bit words (two limbs each); returns the carry or borrow out.
+using kernels::AddWords;
+using kernels::SubWords;
 
-inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  LIMBS_CARRY_CHAIN("adcq");
-}
-inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  LIMBS_CARRY_CHAIN("sbbq");
-}
-#undef LIMBS_CARRY_CHAIN
-#else
-inline uint32_t AddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  uint8_t c = 0;
-  for (size_t i = 0; i < 2 * words; i += 2) {
-    uint64_t s;
-    c = AddCarry64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
-    StoreLimbPair(d + i, s);
-  }
-  return c;
-}
-inline uint32_t SubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  uint8_t c = 0;
-  for (size_t i = 0; i < 2 * words; i += 2) {
-    uint64_t s;
-    c = SubBorrow64(c, LoadLimbPair(x + i), LoadLimbPair(y + i), &s);
-    StoreLimbPair(d + i, s);
-  }
-  return c;
-}
-#endif
-
-// Two additions or subtractions in one walk, on even limb counts: d ± x ± y with one carry chain
-// for each operand (adcx for x, adox for y). A subtraction adds the complement with an initial carry
-// of 1. `words` >= 1. The adcx/adox walks run where the processor has ADX (known at compile time in a
-// build for this machine, asked once through CPUID in a portable one); the plain walks elsewhere.
-inline uint32_t AddAddWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return AddWords(d, d, x, words) + AddWords(d, d, y, words);
-}
-inline uint32_t SubSubWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return SubWords(d, d, x, words) + SubWords(d, d, y, words);
-}
-inline int32_t AddSubWordsPlain(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return static_cast<int32_t>(AddWords(d, d, x, words)) - static_cast<int32_t>(SubWords(d, d, y, words));
-}
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(QUADREL_PORTABLE_PASSES)
-#define LIMBS_DUAL_WORD(off, notx, noty) \
-  "movq " off                            \
-  "(%[d]), %[t]\n\t"                     \
-  "movq " off "(%[x]), %[u]\n\t" notx    \
-  "adcxq %[u], %[t]\n\t"                 \
-  "movq " off "(%[y]), %[u]\n\t" noty    \
-  "adoxq %[u], %[t]\n\t"                 \
-  "movq %[t], " off "(%[d])\n\t"
-#define LIMBS_DUAL_CHAIN(init, notx, noty)                                                                  \
-  uint64_t cf, of, t, u, rcx;                                                                               \
-  const size_t single = words & 3, blocks = words >> 2;                                                     \
-  asm volatile(init                                                                                       \
-               "movq %[single], %%rcx\n\t"                                                                \
-               "jrcxz 3f\n"                                                                               \
-               "1:\n\t" LIMBS_DUAL_WORD("0", notx, noty)                                                     \
-               "leaq 8(%[x]), %[x]\n\tleaq 8(%[y]), %[y]\n\tleaq 8(%[d]), %[d]\n\t"                       \
-               "leaq -1(%%rcx), %%rcx\n\t"                                                                \
-               "jrcxz 3f\n\t"                                                                             \
-               "jmp 1b\n"                                                                                 \
-               "3:\n\t"                                                                                   \
-               "movq %[blocks], %%rcx\n\t"                                                                \
-               "jrcxz 5f\n\t"                                                                             \
-               "jmp 4f\n"                                                                                 \
-               "5:\n\t"                                                                                   \
-               "jmp 2f\n"                                                                                 \
-               "4:\n\t" LIMBS_DUAL_WORD("0", notx, noty) LIMBS_DUAL_WORD("8", notx, noty)                       \
-                   LIMBS_DUAL_WORD("16", notx, noty) LIMBS_DUAL_WORD("24", notx, noty)                          \
-               "leaq 32(%[x]), %[x]\n\tleaq 32(%[y]), %[y]\n\tleaq 32(%[d]), %[d]\n\t"                    \
-               "leaq -1(%%rcx), %%rcx\n\t"                                                                \
-               "jrcxz 2f\n\t"                                                                             \
-               "jmp 4b\n"                                                                                 \
-               "2:\n\t"                                                                                   \
-               "movl $0, %k[cf]\n\tmovl $0, %k[of]\n\t"                                                   \
-               "setc %b[cf]\n\tseto %b[of]"                                                               \
-               : [cf] "=&r"(cf), [of] "=&r"(of), [t] "=&r"(t), [u] "=&r"(u), [x] "+r"(x), [y] "+r"(y),    \
-                 [d] "+r"(d), "=&c"(rcx)                                                                  \
-               : [single] "r"(single), [blocks] "r"(blocks)                                               \
-               : "cc", "memory"); \
-  (void)rcx;
-
-// d <- d + x + y over `words` words; returns the carries out of the top (0, 1 or 2).
-inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return AddAddWordsPlain(d, x, y, words);
-  LIMBS_DUAL_CHAIN("xorl %k[t], %k[t]\n\t", "", "")
-  return static_cast<uint32_t>(cf + of);
-}
-// d <- d - x - y over `words` words; returns the borrows out of the top (0, 1 or 2).
-inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return SubSubWordsPlain(d, x, y, words);
-  LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\tstc\n\t", "notq %[u]\n\t",
-                   "notq %[u]\n\t")
-  return static_cast<uint32_t>(2 - cf - of);
-}
-// d <- d + x - y over `words` words; returns the net carry out of the top (-1, 0 or 1).
-inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  if (!kBuildHasAdxAndBmi2 && !HostHasAdxAndBmi2()) return AddSubWordsPlain(d, x, y, words);
-  LIMBS_DUAL_CHAIN("movabsq $0x7fffffffffffffff, %[t]\n\taddq $1, %[t]\n\t", "", "notq %[u]\n\t")
-  return static_cast<int32_t>(cf + of) - 1;
-}
-#undef LIMBS_DUAL_CHAIN
-#undef LIMBS_DUAL_WORD
-#else
-inline uint32_t AddAddWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return AddAddWordsPlain(d, x, y, words);
-}
-inline uint32_t SubSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return SubSubWordsPlain(d, x, y, words);
-}
-inline int32_t AddSubWords(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t words) {
-  return AddSubWordsPlain(d, x, y, words);
-}
-#endif
+// Two additions or subtractions in one walk, on even limb counts: d ± x ± y (words >= 1); return the
+// carries out of the top (0, 1 or 2), the borrows (0, 1 or 2), or the net carry (-1, 0 or 1).
+using kernels::AddAddWords;
+using kernels::AddSubWords;
+using kernels::SubSubWords;
 
 // The same on limb counts n (even, n >= 2).
 inline uint32_t AddAdd(uint32_t* d, const uint32_t* x, const uint32_t* y, size_t n) {

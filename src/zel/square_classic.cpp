@@ -9,7 +9,10 @@
 // (word j of 2T is A_{k+j} << 1 | A_{k+j-1} >> 63, its top word the top bit of A_{n-1}).
 // Row k adds into result words 2k .. n+k and stores its carry word in word n+k+1, which no earlier
 // row reached. Every partial sum is at most a^2, so nothing is carried beyond limb 2s; for odd s
-// the 64-bit word above limb 2s stays zero and is never touched.
+// the 64-bit word above limb 2s stays zero and is never touched. An even-length operand runs each
+// row whole in one pass of the doubled-row kernel (zel/kernels/doubled_row.h): the word square, the
+// doubled words, the top word and the carry word's store; an odd one runs the kernel's words and
+// finishes the row here.
 //
 // Both polls of a 64-bit row come before its work, one per 32-bit row, so there are still s polls.
 // A request seen at the second poll finishes 32-bit row 2k+1 alone before returning, so a cancelled
@@ -17,8 +20,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "base/cpu_features.h"
 #include "base/process_state.h"
+#include "zel/kernels/doubled_row.h"
 #include "zel/limb_pairs.h"
 #include "zel/zel.h"
 
@@ -50,199 +53,9 @@ void ClassicRow32(uint32_t* r, const uint32_t* a, uint32_t s, uint32_t i) {
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUADREL_SQUARE_ROW_ASM 1
-// The assembly rows need mulx, adcx and adox: known at compile time in a build for this machine,
-// asked once through CPUID in a portable one; without them the rows run in C++.
-const bool g_rowAsm = kBuildHasAdxAndBmi2 || HostHasAdxAndBmi2();
-
-// R[m] += x * (A_m << 1 | A_{m-1} >> 63) for `count` words m (count >= 1), with the carry word
-// chained in and out: the low halves of the products ride the carry flag against R, the high halves
-// the overflow flag against the next low half. Only flag-neutral instructions sit between them
-// (mulx, shrx, lea, mov, jrcxz), so the doubled word 2 A_m + (A_{m-1} >> 63) is formed with shrx and
-// lea. The loop takes four words a turn; a row whose count is not a multiple of four enters it at
-// slot 4 - count % 4 (its first turn is short), so no row runs a loop of single words and the entry
-// is a short chain of branches that repeats every four rows. The odd slots keep the previous word and
-// the carry in the other register of each pair, so their entries move them there first. `previous`
-// is A_{m-1} on entry and the last word read on return.
-inline uint64_t AddMulDoubledWords(uint32_t* rp, const uint32_t* ap, size_t count, uint64_t x, uint64_t carry,
-                                   uint64_t* previous) {
-  uint64_t prev = *previous, a0, v, lo, h1, zero;
-  const uint32_t* aEnd = ap + 2 * count;
-  uint32_t* rEnd = rp + 2 * count;
-  const uint64_t entry = (4 - count % 4) % 4;
-  int64_t index = -static_cast<int64_t>((count + 3) & ~size_t{3});
-  __asm__ volatile(
-      "cmp $1, %[entry]\n\t"
-      "je 11f\n\t"
-      "cmp $2, %[entry]\n\t"
-      "je 12f\n\t"
-      "cmp $3, %[entry]\n\t"
-      "je 13f\n\t"
-      "xor %k[zero], %k[zero]\n\t"  // also clears CF and OF
-      "jmp 1f\n"
-      "11:\n\t"
-      "mov %[prev], %[a0]\n\t"
-      "mov %[carry], %[h1]\n\t"
-      "xor %k[zero], %k[zero]\n\t"
-      "jmp 21f\n"
-      "12:\n\t"
-      "xor %k[zero], %k[zero]\n\t"
-      "jmp 22f\n"
-      "13:\n\t"
-      "mov %[prev], %[a0]\n\t"
-      "mov %[carry], %[h1]\n\t"
-      "xor %k[zero], %k[zero]\n\t"
-      "jmp 23f\n"
-      ".p2align 4\n"
-      "1:\n\t"
-      "mov (%[aEnd],%%rcx,8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx (%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], (%[rEnd],%%rcx,8)\n"
-      "21:\n\t"
-      "mov 8(%[aEnd],%%rcx,8), %[prev]\n\t"
-      "shrx %[c63], %[a0], %[v]\n\t"
-      "lea (%[v],%[prev],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[carry]\n\t"
-      "adox %[h1], %[lo]\n\t"
-      "adcx 8(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 8(%[rEnd],%%rcx,8)\n"
-      "22:\n\t"
-      "mov 16(%[aEnd],%%rcx,8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx 16(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 16(%[rEnd],%%rcx,8)\n"
-      "23:\n\t"
-      "mov 24(%[aEnd],%%rcx,8), %[prev]\n\t"
-      "shrx %[c63], %[a0], %[v]\n\t"
-      "lea (%[v],%[prev],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[carry]\n\t"
-      "adox %[h1], %[lo]\n\t"
-      "adcx 24(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 24(%[rEnd],%%rcx,8)\n\t"
-      "lea 4(%%rcx), %%rcx\n\t"
-      "jrcxz 2f\n\t"
-      "jmp 1b\n"
-      "2:\n\t"
-      "adox %[zero], %[carry]\n\t"
-      "adcx %[zero], %[carry]\n\t"
-      : [prev] "+&r"(prev), [carry] "+&r"(carry),
-        "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero)
-      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), "d"(x), [c63] "r"(uint64_t{63}), [entry] "r"(entry)
-      : "cc", "memory");
-  *previous = prev;
-  return carry;
-}
-
-// The whole 64-bit row k of an even-length operand in one pass, `count` = n-k-1 >= 1 words above
-// A_k: R[2k] += A_k^2 starts both chains (its high half rides the overflow flag into word 1, whose
-// doubled word takes no bit from below), the words go as in AddMulDoubledWords, the top word adds
-// A_k times the bit shifted out of A_{n-1} (a product below 2^64), and the carry word goes into word
-// n+k+1, which no earlier row reached.
-inline void SquareRow64Whole(uint32_t* rp, const uint32_t* ap, size_t count) {
-  uint64_t prev, carry, a0, v, lo, h1, zero;
-  const uint32_t* aEnd = ap + 2 + 2 * count;
-  uint32_t* rEnd = rp + 2 + 2 * count;
-  const uint64_t entry = (4 - count % 4) % 4;
-  uint64_t index = -((count + 3) & ~size_t{3});
-  uint64_t x = LoadLimbPair(ap);
-  __asm__ volatile(
-      "cmp $1, %[entry]\n\t"
-      "je 41f\n\t"
-      "cmp $2, %[entry]\n\t"
-      "je 42f\n\t"
-      "cmp $3, %[entry]\n\t"
-      "je 43f\n\t"
-      "40:\n"
-      "xor %k[zero], %k[zero]\n\t"
-      "mov %[zero], %[prev]\n\t"
-      "mulx %%rdx, %[lo], %[carry]\n\t"
-      "adcx (%[rp]), %[lo]\n\t"
-      "mov %[lo], (%[rp])\n\t"
-      "jmp 1f\n\t"
-      "41:\n"
-      "xor %k[zero], %k[zero]\n\t"
-      "mov %[zero], %[a0]\n\t"
-      "mulx %%rdx, %[lo], %[h1]\n\t"
-      "adcx (%[rp]), %[lo]\n\t"
-      "mov %[lo], (%[rp])\n\t"
-      "jmp 21f\n\t"
-      "42:\n"
-      "xor %k[zero], %k[zero]\n\t"
-      "mov %[zero], %[prev]\n\t"
-      "mulx %%rdx, %[lo], %[carry]\n\t"
-      "adcx (%[rp]), %[lo]\n\t"
-      "mov %[lo], (%[rp])\n\t"
-      "jmp 22f\n\t"
-      "43:\n"
-      "xor %k[zero], %k[zero]\n\t"
-      "mov %[zero], %[a0]\n\t"
-      "mulx %%rdx, %[lo], %[h1]\n\t"
-      "adcx (%[rp]), %[lo]\n\t"
-      "mov %[lo], (%[rp])\n\t"
-      "jmp 23f\n\t"
-      ".p2align 4\n"
-      "1:\n"
-      "mov (%[aEnd],%%rcx,8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx (%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], (%[rEnd],%%rcx,8)\n\t"
-      "21:\n"
-      "mov 8(%[aEnd],%%rcx,8), %[prev]\n\t"
-      "shrx %[c63], %[a0], %[v]\n\t"
-      "lea (%[v],%[prev],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[carry]\n\t"
-      "adox %[h1], %[lo]\n\t"
-      "adcx 8(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 8(%[rEnd],%%rcx,8)\n\t"
-      "22:\n"
-      "mov 16(%[aEnd],%%rcx,8), %[a0]\n\t"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "lea (%[v],%[a0],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx 16(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 16(%[rEnd],%%rcx,8)\n\t"
-      "23:\n"
-      "mov 24(%[aEnd],%%rcx,8), %[prev]\n\t"
-      "shrx %[c63], %[a0], %[v]\n\t"
-      "lea (%[v],%[prev],2), %[v]\n\t"
-      "mulx %[v], %[lo], %[carry]\n\t"
-      "adox %[h1], %[lo]\n\t"
-      "adcx 24(%[rEnd],%%rcx,8), %[lo]\n\t"
-      "mov %[lo], 24(%[rEnd],%%rcx,8)\n\t"
-      "lea 4(%%rcx), %%rcx\n\t"
-      "jrcxz 9f\n\t"
-      "jmp 1b\n\t"
-      "9:\n"
-      "shrx %[c63], %[prev], %[v]\n\t"
-      "mulx %[v], %[lo], %[h1]\n\t"
-      "adox %[carry], %[lo]\n\t"
-      "adcx (%[rEnd]), %[lo]\n\t"
-      "mov %[lo], (%[rEnd])\n\t"
-      "adox %[zero], %[h1]\n\t"
-      "adcx %[zero], %[h1]\n\t"
-      "mov %[h1], 8(%[rEnd])\n\t"
-      : [prev] "=&r"(prev), [carry] "=&r"(carry),
-        "+&c"(index), [a0] "=&r"(a0), [v] "=&r"(v), [lo] "=&r"(lo), [h1] "=&r"(h1), [zero] "=&r"(zero),
-        "+&d"(x)
-      : [aEnd] "r"(aEnd), [rEnd] "r"(rEnd), [rp] "r"(rp), [c63] "r"(uint64_t{63}), [entry] "r"(entry)
-      : "cc", "memory");
-}
-#endif
-
 // Row k of the 64-bit square: R[2k ..] += A_k * V_k, V_k = A_k, then (A_m << 1 | A_{m-1} >> 63) for
-// m = k+1 .. n-1, then the top bit of A_{n-1}; returns the carry word out of the last one.
+// m = k+1 .. n-1, then the top bit of A_{n-1}; returns the carry word out of the last one. The words
+// that hold two limbs go through the doubled-row kernel (zel/kernels/doubled_row.h).
 uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uint32_t s) {
   const bool oddTop = (s & 1) != 0;
   const uint64_t x = k == n - 1 && oddTop ? a[2 * k] : LoadLimbPair(a + 2 * k);
@@ -263,15 +76,12 @@ uint64_t SquareRow64(uint32_t* r, const uint32_t* a, uint32_t k, uint32_t n, uin
     carry = static_cast<uint64_t>(t >> 64);
     rp += 2;
   };
-#if defined(QUADREL_SQUARE_ROW_ASM)
-  if (g_rowAsm && m < fullEnd) {
+  if (m < fullEnd) {
     const uint32_t words = fullEnd - m;
-    carry = AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
+    carry = kernels::AddMulDoubledWords(rp, a + 2 * m, words, x, carry, &previous);
     rp += 2 * words;
     m = fullEnd;
   }
-#endif
-  for (; m < fullEnd; ++m) step(LoadLimbPair(a + 2 * m));
   if (m < n) step(a[2 * m]);  // the odd top limb as a half word
   // Top word of 2T: the bit shifted out of A_{n-1}.
   if (k + 1 < n) step(0);
@@ -307,8 +117,7 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
   uint32_t* r = result + 1;
   const uint32_t* a = operand + 1;
   const uint32_t n = (s + 1) / 2;
-#if defined(QUADREL_SQUARE_ROW_ASM)
-  if (g_rowAsm && (s & 1) == 0) {
+  if ((s & 1) == 0) {
     for (uint32_t k = 0; k < n; ++k) {
       CancellationPoll();
       if (RunStatus != RunGoOn) break;
@@ -318,7 +127,7 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
         break;
       }
       if (k + 1 < n) {
-        SquareRow64Whole(r + 4 * k, a + 2 * k, n - k - 1);
+        kernels::SquareRow64Whole(r + 4 * k, a + 2 * k, n - k - 1);
       } else {
         AddTopSquare64(r, a, k);
       }
@@ -327,7 +136,7 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
     operand[0] = savedLength;
     return;
   }
-#endif
+  // Odd lengths: the last row is the odd top limb alone, with one poll.
   for (uint32_t k = 0; k < n; ++k) {
     CancellationPoll();
     if (RunStatus != RunGoOn) {
@@ -335,7 +144,7 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
       operand[0] = savedLength;
       return;
     }
-    if (2 * k + 1 < s) {
+    if (k + 1 < n) {
       CancellationPoll();
       if (RunStatus != RunGoOn) {
         ClassicRow32(r, a, s, 2 * k);
@@ -343,21 +152,17 @@ void ZelSquareClassic(uint32_t* status, uint32_t* result, uint32_t* operand) {
         operand[0] = savedLength;
         return;
       }
-    }
-    if (k + 1 < n) {
       const uint64_t carry = SquareRow64(r, a, k, n, s);
-      // Word n+k+1 is still zero here; for odd s the word 2n-1 lies above limb 2s and stays zero.
-      if ((s & 1) && k + 2 == n)
+      // Word n+k+1 is still zero here; the word 2n-1 lies above limb 2s and stays zero.
+      if (k + 2 == n)
         assert(carry == 0);
       else
         StoreLimbPair(r + 2 * (n + k + 1), carry);
-    } else if (s & 1) {
+    } else {
       // Last row, a single limb: its square lands in limbs 2s-2, 2s-1 with no carry out.
       const uint64_t x = a[s - 1];
       uint64_t sum = LoadLimbPair(r + 2 * (s - 1)) + x * x;
       StoreLimbPair(r + 2 * (s - 1), sum);
-    } else {
-      AddTopSquare64(r, a, k);
     }
   }
   operand[0] = savedLength;

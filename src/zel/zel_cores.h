@@ -17,11 +17,6 @@ void KaratsubaSquareCore(uint32_t* a, uint32_t* r, uint32_t* work, uint32_t n, u
 void KaratsubaMulCore(uint32_t* a, uint32_t* b, uint32_t* r, uint32_t* work, uint32_t n, uint32_t topMarkerA,
                       uint32_t topMarkerB);
 
-// The levels of 4 to 32 limbs of both cores run as mulx/adcx/adox code where the processor has those
-// instructions. Test seam: false sends them down the portable C++ path; true restores the processor's
-// choice.
-void KaratsubaSetAdxLevels(bool use);
-
 // Work limbs the cores use at most for a block of n limbs: 4n - 20 (square) and 4n - 16 (multiply)
 // for n >= 8, none at n = 4.
 uint64_t KaratsubaSquareWorkLimbs(uint64_t n);

@@ -146,3 +146,30 @@ TEST(CpuFeatures, AdxAndBmi2NeedBothBitsOfLeaf7) {
     EXPECT_TRUE(CpuidReportsAdxAndBmi2());
   }
 }
+
+// The one choice of processor path: at start the fastest one that this processor runs (ADX where
+// CPUID reports ADX and BMI2); a forced path is followed, and one that the processor cannot run (ADX
+// where CPUID denies it, assembly off x86-64) is refused and changes nothing.
+TEST(CpuFeatures, KernelsFollowTheProcessorsPathOrAForcedOneItCanRun) {
+  const bool x86 =
+#if defined(__x86_64__)
+      true;
+#else
+      false;
+#endif
+  const bool adx = CpuidReportsAdxAndBmi2();
+  const CpuPath best = adx && x86 ? CpuPath::Adx : x86 ? CpuPath::Baseline : CpuPath::Portable;
+  EXPECT_EQ(KernelPath(), kCpuPathFixed ? CpuPath::Adx : best);
+  const struct {
+    CpuPath path;
+    bool runs;
+  } cases[] = {{CpuPath::Adx, adx && x86}, {CpuPath::Baseline, x86}, {CpuPath::Portable, true}};
+  for (const auto& c : cases) {
+    const CpuPath before = KernelPath();
+    const bool accepted = ForceKernelPath(c.path);
+    EXPECT_EQ(accepted, kCpuPathFixed ? c.path == CpuPath::Adx : c.runs) << CpuPathName(c.path);
+    EXPECT_EQ(KernelPath(), accepted ? c.path : before) << CpuPathName(c.path);
+  }
+  EXPECT_TRUE(ForceKernelPath(HostCpuPath()));
+  EXPECT_EQ(KernelPath(), kCpuPathFixed ? CpuPath::Adx : best);
+}

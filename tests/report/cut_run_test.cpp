@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kCutFrom = 500000;  // the first size of schedule A from here is cut
+constexpr uint32_t kCutFrom = 500000;     // the first size of schedule A from here is cut
+constexpr uint32_t kSteadyFrom = 100000;  // Karatsuba runs of some hundred microseconds and more
 
 void CancelTheNextKaratsubaRun(uint8_t cycleMessage) {
   if (cycleMessage == MsgClassicCycles && InputBits >= kCutFrom) {
@@ -47,7 +48,9 @@ TEST_F(CutRunTest, AKaratsubaRunCutByCancelIsLeftOutOfTheLines) {
       << csv;
 
   // The cut run spent a fraction of what the whole run before it did: trusted, it would end the
-  // Karatsuba line with a drop. Left out, the line ends at the size before and rises throughout.
+  // Karatsuba line with a drop. Left out, the line ends at the size before and rises from the sizes
+  // on whose runs are long enough to be steady (below them a run of some microseconds can take
+  // twice as long as the next, under the sanitizers most of all).
   Report report = MakeReport(sources, {});
   ASSERT_EQ(report.plots.size(), 1u);
   const std::vector<SeriesPoint> line = FastestPerSize(report.plots[0].figures, {Method::Karatsuba, 0});
@@ -55,7 +58,9 @@ TEST_F(CutRunTest, AKaratsubaRunCutByCancelIsLeftOutOfTheLines) {
   EXPECT_LT(line.back().bits, cut.bits);
   EXPECT_LT(2 * cut.cycles, line.back().cycles) << "the cancel did not cut the run short";
   for (size_t i = 1; i < line.size(); ++i)
-    EXPECT_GT(2 * line[i].cycles, line[i - 1].cycles) << "a drop at " << line[i].bits << " bits";
+    if (line[i - 1].bits >= kSteadyFrom) {
+      EXPECT_GT(2 * line[i].cycles, line[i - 1].cycles) << "a drop at " << line[i].bits << " bits";
+    }
 
   // The plot draws it hollow.
   PlotContent plot = ReadPlot(SvgText(report));

@@ -1,11 +1,13 @@
 // Residue arithmetic modulo 2^n + 1 against GMP: every flag case of the shifts, the butterfly, the
-// product reduction and the square, at n = 96 and at larger and odd limb counts.
+// product reduction and the square, at n = 96 and at larger and odd limb counts, on every processor
+// path.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "element_oracle.h"
 #include "log/log.h"
+#include "support/cpu_paths.h"
 
 namespace {
 
@@ -13,11 +15,13 @@ using namespace ssatest;
 
 constexpr uint32_t kSizes[] = {3, 4, 5, 12, 22, 51, 64};
 
-struct Fixture : ::testing::Test {
+// On every processor path: the butterfly's two chains on adcx/adox or in C++.
+struct Fixture : supporttest::OnEveryCpuPath {
   uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   Mpz v, w, expect, got, mod;
 };
+QUADREL_ON_EVERY_CPU_PATH(Fixture);
 
 // The shifts worth trying for n = 32 modDW: word and bit boundaries, both ends, random ones.
 std::vector<uint32_t> Shifts(uint32_t modDW, std::mt19937_64& rng) {
@@ -27,7 +31,7 @@ std::vector<uint32_t> Shifts(uint32_t modDW, std::mt19937_64& rng) {
   return s;
 }
 
-TEST_F(Fixture, MulPow2MatchesGmpForEveryKindAndShift) {
+TEST_P(Fixture, MulPow2MatchesGmpForEveryKindAndShift) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint32_t m : kSizes) {
     Modulus(mod.v, m);
@@ -50,7 +54,7 @@ TEST_F(Fixture, MulPow2MatchesGmpForEveryKindAndShift) {
   }
 }
 
-TEST_F(Fixture, MulPow2WideMatchesGmpForEveryKindAndShift) {
+TEST_P(Fixture, MulPow2WideMatchesGmpForEveryKindAndShift) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint32_t m : kSizes) {
     Modulus(mod.v, m);
@@ -72,7 +76,7 @@ TEST_F(Fixture, MulPow2WideMatchesGmpForEveryKindAndShift) {
   }
 }
 
-TEST_F(Fixture, ButterflyMatchesGmpForEveryPairOfKinds) {
+TEST_P(Fixture, ButterflyMatchesGmpForEveryPairOfKinds) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint32_t m : kSizes) {
     Modulus(mod.v, m);
@@ -104,7 +108,7 @@ TEST_F(Fixture, ButterflyMatchesGmpForEveryPairOfKinds) {
   }
 }
 
-TEST_F(Fixture, ReduceProductAndSquareElementMatchGmp) {
+TEST_P(Fixture, ReduceProductAndSquareElementMatchGmp) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   struct Case {
     uint32_t modDW;
@@ -139,7 +143,7 @@ TEST_F(Fixture, ReduceProductAndSquareElementMatchGmp) {
 
 // Products near the folding point: t = 2^n (0 - 1 = 2^n, MaxFlag), 2^n + 1 (0, MinFlag), and random
 // exact products.
-TEST_F(Fixture, ReduceProductFoldsAtTheFlags) {
+TEST_P(Fixture, ReduceProductFoldsAtTheFlags) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (uint32_t m : {3u, 12u}) {
     Modulus(mod.v, m);

@@ -1,15 +1,14 @@
-// The fixed-size element kernels against GMP at every element size the inner level gives them, on
-// every chain path (portable C++, adc and sbb, adcx and adox where the processor has them), with every
-// kind of value and both flags; and the schoolbook squares at every count they serve, on the processor's
-// path and the plain one, all-ones operands included.
+// The fixed-size element kernels against GMP at every element size the inner level gives them, with
+// every kind of value and both flags; and the schoolbook squares at every count they serve, all-ones
+// operands included. Each on every processor path (portable C++, adc and sbb, adcx and adox).
 #include "ssa/fixed_element.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-#include "base/cpu_features.h"
 #include "element_oracle.h"
+#include "support/cpu_paths.h"
 
 namespace {
 
@@ -36,14 +35,11 @@ struct Oracle {
   }
 };
 
-template <uint32_t W, ssafixed::ChainPath kPath>
+template <uint32_t W, CpuPath kPath>
 void CheckKernels(std::mt19937_64& rng) {
   using K = ssafixed::FixedElement<W, kPath>;
   constexpr uint32_t m = 2 * W, n = 64 * W;
-  const char* path = kPath == ssafixed::ChainPath::Portable
-                         ? " portable"
-                         : (kPath == ssafixed::ChainPath::Adx ? " adx" : " adc");
-  const std::string size = "W=" + std::to_string(W) + path;
+  const std::string size = "W=" + std::to_string(W);
   Oracle o(m);
   Element e(m), a(m), b(m), scratch(m);
   ssafixed::ShiftBuffer<W> buffer;
@@ -115,26 +111,46 @@ void CheckKernels(std::mt19937_64& rng) {
   }
 }
 
-template <uint32_t... Ws>
+template <CpuPath kPath, uint32_t... Ws>
 void CheckAll(std::mt19937_64& rng, std::integer_sequence<uint32_t, Ws...>) {
-  using ssafixed::ChainPath;
-  (CheckKernels<Ws, ChainPath::Portable>(rng), ...);
-  (CheckKernels<Ws, ChainPath::Baseline>(rng), ...);
-  if (HostHasAdxAndBmi2()) (CheckKernels<Ws, ChainPath::Adx>(rng), ...);
+  (CheckKernels<Ws, kPath>(rng), ...);
 }
 
-TEST(FixedElement, MatchesGmpAtEveryInnerSize) {
+// Runs F<path> for the test's processor path.
+template <template <CpuPath> class F, class... Args>
+void OnThePath(CpuPath path, Args&... args) {
+  switch (path) {
+    case CpuPath::Portable:
+      return F<CpuPath::Portable>::Run(args...);
+    case CpuPath::Baseline:
+      return F<CpuPath::Baseline>::Run(args...);
+    case CpuPath::Adx:
+      return F<CpuPath::Adx>::Run(args...);
+  }
+}
+
+template <CpuPath kPath>
+struct EveryInnerSize {
+  static void Run(std::mt19937_64& rng) {
+    CheckAll<kPath>(
+        rng,
+        std::integer_sequence<uint32_t, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17, 18, 21, 22, 25, 26, 34, 42>{});
+  }
+};
+
+struct FixedKernels : supporttest::OnEveryCpuPath {};
+QUADREL_ON_EVERY_CPU_PATH(FixedKernels);
+
+TEST_P(FixedKernels, MatchesGmpAtEveryInnerSize) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
-  CheckAll(
-      rng,
-      std::integer_sequence<uint32_t, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17, 18, 21, 22, 25, 26, 34, 42>{});
+  OnThePath<EveryInnerSize>(GetParam(), rng);
 }
 
 // Corrections that run past word 0: a sum of 2^n + 1 (0) and 2^n + 2 (1), a difference of -1 (2^n),
 // and shifts whose final +1 carries beyond word 0.
-template <ssafixed::ChainPath kPath>
+template <CpuPath kPath>
 void CheckCorrections() {
   constexpr uint32_t W = 6, m = 2 * W, n = 64 * W;
   using K = ssafixed::FixedElement<W, kPath>;
@@ -181,13 +197,17 @@ void CheckCorrections() {
   }
 }
 
-TEST(FixedElement, CorrectionsBeyondWordZero) {
-  CheckCorrections<ssafixed::ChainPath::Portable>();
-  CheckCorrections<ssafixed::ChainPath::Baseline>();
-  if (HostHasAdxAndBmi2()) CheckCorrections<ssafixed::ChainPath::Adx>();
+template <CpuPath kPath>
+struct Corrections {
+  static void Run() { CheckCorrections<kPath>(); }
+};
+
+TEST_P(FixedKernels, CorrectionsBeyondWordZero) {
+  OnThePath<Corrections>(GetParam());
 }
 
-TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
+// The squares follow the kernels' path (SchoolbookSquareLimbs reads it).
+TEST_P(FixedKernels, SchoolbookSquareMatchesGmpAtEveryServedCount) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
@@ -199,13 +219,10 @@ TEST(SchoolbookSquare, MatchesGmpAtEveryServedCount) {
       Mpz v, expect, got;
       mpz_import(v.v, count, -1, 4, 0, 0, a.data());
       mpz_mul(expect.v, v.v, v.v);
-      for (auto square : {SchoolbookSquareLimbs, SchoolbookSquareLimbsPlain}) {
-        const char* path = square == SchoolbookSquareLimbs ? " (processor's path)" : " (plain path)";
-        square(a.data(), t.data(), count);
-        mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
-        EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round << path;
-        EXPECT_EQ(t[2 * count], supporttest::kCanary) << "count " << count << path;
-      }
+      SchoolbookSquareLimbs(a.data(), t.data(), count);
+      mpz_import(got.v, 2 * count, -1, 4, 0, 0, t.data());
+      EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << "count " << count << " round " << round;
+      EXPECT_EQ(t[2 * count], supporttest::kCanary) << "count " << count;
     }
   }
 }

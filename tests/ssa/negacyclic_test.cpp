@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "element_oracle.h"
+#include "support/cpu_paths.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ constexpr Case kCases[] = {{320, 0},   {384, 0},   {512, 0},   {576, 0},   {640,
                            {2'048, 0}, {2'560, 0}, {3'072, 0}, {4'096, 0}, {5'120, 0}, {800, 0},
                            {864, 0},   {512, 2},   {512, 5}};
 
-TEST(NegacyclicSquare, MatchesGmpModuloTwoToTheNPlusOne) {
+// On every processor path: the fixed-size kernels and the element squares on adcx/adox, adc/sbb or C++.
+struct InnerLevel : supporttest::OnEveryCpuPath {};
+QUADREL_ON_EVERY_CPU_PATH(InnerLevel);
+
+TEST_P(InnerLevel, MatchesGmpModuloTwoToTheNPlusOne) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);

@@ -5,22 +5,26 @@
 
 #include "base/process_state.h"
 #include "square_harness.h"
+#include "support/cpu_paths.h"
 
 namespace {
 
 using namespace ssatest;
 
-struct SsaSquareQuick : ::testing::Test {
+// On every processor path: the outer butterflies, the inner level's kernels and the element squares.
+struct SsaSquareQuick : supporttest::OnEveryCpuPath {
   uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   void TearDown() override {
     SetCancellationPoll(nullptr);
     SetPageBlockRefusalHook(nullptr);
     RunStatus = RunGoOn;
+    OnEveryCpuPath::TearDown();
   }
 };
+QUADREL_ON_EVERY_CPU_PATH(SsaSquareQuick);
 
-TEST_F(SsaSquareQuick, StatusCodesForBadArguments) {
+TEST_P(SsaSquareQuick, StatusCodesForBadArguments) {
   auto input = supporttest::MakeField(3);
   input[1] = 5;
   auto result = supporttest::MakeField(6);
@@ -57,7 +61,7 @@ bool RefuseAll(size_t) {
   return true;
 }
 
-TEST_F(SsaSquareQuick, RefusedWorkAreaGivesStatus11) {
+TEST_P(SsaSquareQuick, RefusedWorkAreaGivesStatus11) {
   auto input = supporttest::MakeField(3);
   input[1] = 5;
   auto result = supporttest::MakeField(6);
@@ -70,7 +74,7 @@ TEST_F(SsaSquareQuick, RefusedWorkAreaGivesStatus11) {
   EXPECT_EQ(PageBlocksOutstanding(), 0u);
 }
 
-TEST_F(SsaSquareQuick, RefusedKSelIsReportedBeforeTheRun) {
+TEST_P(SsaSquareQuick, RefusedKSelIsReportedBeforeTheRun) {
   // forced k = 3 at 49,025 bits gives ModDW 769 (inner k would be 0); inner k = 8 at ModDW 512 does
   // not fit the work space; 2^5 does not divide 769.
   const struct { uint32_t L, kSel; } cases[] = {{49'025, 3}, {522'240, 0x87}, {49'025, 0x53}};
@@ -87,7 +91,7 @@ TEST_F(SsaSquareQuick, RefusedKSelIsReportedBeforeTheRun) {
   }
 }
 
-TEST_F(SsaSquareQuick, InputOneSquaresToOne) {
+TEST_P(SsaSquareQuick, InputOneSquaresToOne) {
   auto input = supporttest::MakeField(1);
   input[1] = 1;
   auto result = supporttest::MakeField(2, 2);
@@ -99,7 +103,7 @@ TEST_F(SsaSquareQuick, InputOneSquaresToOne) {
   EXPECT_TRUE(supporttest::CanariesIntact(result));
 }
 
-TEST_F(SsaSquareQuick, SmallSizesAndForcedK) {
+TEST_P(SsaSquareQuick, SmallSizesAndForcedK) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   struct Case {
     uint32_t L, kSel;
@@ -122,7 +126,7 @@ TEST_F(SsaSquareQuick, SmallSizesAndForcedK) {
 // A forced k = 7 (elements of an even number of limbs) reaches every pointwise path with inputs of a
 // few hundred thousand bits: ModDW 128 and 256 (Karatsuba core), 320, 384, 512, 768, 800, 864, 1,024,
 // 2,048 and 3,072 (inner level), and forced inner sizes.
-TEST_F(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
+TEST_P(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   struct Case {
     uint32_t L, kSel, modDW;
@@ -142,7 +146,7 @@ TEST_F(SsaSquareQuick, EveryPointwisePathThroughAForcedK) {
 
 // A result field shorter than the square receives the square cut to its length; a longer one is
 // zero above it, whatever it held.
-TEST_F(SsaSquareQuick, ResultCutToItsLength) {
+TEST_P(SsaSquareQuick, ResultCutToItsLength) {
   auto input = supporttest::MakeField(40);
   for (uint32_t i = 1; i <= 40; ++i) input[i] = static_cast<uint32_t>(rng());
   for (uint32_t length : {1u, 3u, 41u, 79u, 80u, 1000u}) {
@@ -165,7 +169,7 @@ void CancellingPoll(uint32_t*, uint32_t* runStatus) {
   if (++g_polls == g_cancelAt) *runStatus = g_cancelWith;
 }
 
-TEST_F(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
+TEST_P(SsaSquareQuick, CancellationEndsTheRunAndReleasesTheWorkArea) {
   const uint32_t L = 1'000;  // k = 5: 16 x 5 polls a transform
   const SsaParameters p = ChooseSsaParameters(L, 0);
   const uint32_t perTransform = p.D / 2 * p.k;

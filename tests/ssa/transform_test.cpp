@@ -5,6 +5,7 @@
 
 #include "base/process_state.h"
 #include "element_oracle.h"
+#include "support/cpu_paths.h"
 
 namespace {
 
@@ -43,12 +44,14 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{1, 3}, {3, 3}, {4, 3}, {5, 5}, {6, 7}, {5, 51}};
 
-struct TransformTest : ::testing::Test {
+// On every processor path (the butterflies' chains).
+struct TransformTest : supporttest::OnEveryCpuPath {
   uint64_t seed = supporttest::TestSeed();
   std::mt19937_64 rng{seed};
   void TearDown() override {
     SetCancellationPoll(nullptr);
     RunStatus = RunGoOn;
+    OnEveryCpuPath::TearDown();
   }
   // Random values with zeros and 2^n among them.
   std::vector<Mpz> Values(uint32_t D, uint32_t modDW) {
@@ -60,6 +63,7 @@ struct TransformTest : ::testing::Test {
     return x;
   }
 };
+QUADREL_ON_EVERY_CPU_PATH(TransformTest);
 
 TEST(Twiddles, ExponentsOfTheSmallestTransform) {
   // D = 8, g = 24 (n = 96)
@@ -69,7 +73,7 @@ TEST(Twiddles, ExponentsOfTheSmallestTransform) {
       EXPECT_EQ(TwiddleExponent(s, j, 8, 24), expected[s - 1][j]) << s << " " << j;
 }
 
-TEST_F(TransformTest, ForwardGivesTheTransformAtBitReversedPositions) {
+TEST_P(TransformTest, ForwardGivesTheTransformAtBitReversedPositions) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const Shape& shape : kShapes) {
     const uint32_t D = 1u << shape.k, m = shape.modDW;
@@ -96,7 +100,7 @@ TEST_F(TransformTest, ForwardGivesTheTransformAtBitReversedPositions) {
   }
 }
 
-TEST_F(TransformTest, InverseOfForwardIsDTimesTheReversedSequence) {
+TEST_P(TransformTest, InverseOfForwardIsDTimesTheReversedSequence) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const Shape& shape : kShapes) {
     const uint32_t D = 1u << shape.k, m = shape.modDW;
@@ -118,7 +122,7 @@ TEST_F(TransformTest, InverseOfForwardIsDTimesTheReversedSequence) {
   }
 }
 
-TEST_F(TransformTest, FirstStageSkipEqualsTheLowerHalfPaddedWithZeros) {
+TEST_P(TransformTest, FirstStageSkipEqualsTheLowerHalfPaddedWithZeros) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const Shape& shape : kShapes) {
     const uint32_t D = 1u << shape.k, m = shape.modDW;
@@ -148,7 +152,7 @@ void CountingPoll(uint32_t*, uint32_t* runStatus) {
   if (++g_polls == g_cancelAt) *runStatus = RunCancel;
 }
 
-TEST_F(TransformTest, OnePollBeforeEveryButterflyPositionAndStopAtTheFirstCancel) {
+TEST_P(TransformTest, OnePollBeforeEveryButterflyPositionAndStopAtTheFirstCancel) {
   const uint32_t k = 4, D = 16, m = 3;
   Table table(D, m);
   auto x = Values(D, m);

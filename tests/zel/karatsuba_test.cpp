@@ -9,6 +9,7 @@
 
 #include "base/page_block.h"
 #include "base/process_state.h"
+#include "support/cpu_paths.h"
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
@@ -54,16 +55,10 @@ std::string MulCoreMismatch(const uint32_t* x, const uint32_t* y, uint32_t n, ui
   return BlockMismatch(r.p, 2 * n, v.v);
 }
 
-// Both paths of the cores' levels of 4 to 32 limbs: mulx/adcx/adox (where the processor has
-// them) and the portable C++ one; the processor's choice is restored afterwards.
-struct LevelPathFixture : ::testing::TestWithParam<bool> {
-  void SetUp() override { KaratsubaSetAdxLevels(GetParam()); }
-  void TearDown() override { KaratsubaSetAdxLevels(true); }
-};
-INSTANTIATE_TEST_SUITE_P(KaratsubaCores, LevelPathFixture, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                           return p.param ? "Adx" : "Portable";
-                         });
+// The cores on every processor path: the levels of 4 to 32 limbs on mulx/adcx/adox (where the
+// processor has them) or in portable C++, the limb passes above them on adcx/adox, adc/sbb or C++.
+struct LevelPathFixture : supporttest::OnEveryCpuPath {};
+QUADREL_ON_EVERY_CPU_PATH(LevelPathFixture);
 
 // With the maximal marker a garbage product block is fully overwritten. All-ones operands drive the
 // half-sum carries at every level (c = 1; ca = cb = 1), which is also the path that uses the whole

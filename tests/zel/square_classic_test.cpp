@@ -1,11 +1,13 @@
-// ZelSquareClassic: the status codes and their order, the result field's state for each, the square
-// against GMP over swept sizes and carry-heavy patterns, and cancellation through a test poll.
+// ZelSquareClassic on every processor path: the status codes and their order, the result field's
+// state for each, the square against GMP over swept sizes and carry-heavy patterns, and cancellation
+// through a test poll.
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "base/process_state.h"
+#include "support/cpu_paths.h"
 #include "support/gmp_oracle.h"
 #include "zel/zel.h"
 
@@ -33,9 +35,11 @@ void TestPoll(uint32_t* commandCode, uint32_t* runStatus) {
   if (g_requestAt != 0 && g_polls >= g_requestAt) *runStatus = g_requestValue;
 }
 
-class SquareClassic : public ::testing::Test {
+// Every test on every processor path: the rows on mulx/adcx/adox or in portable C++.
+class SquareClassic : public supporttest::OnEveryCpuPath {
  protected:
   void SetUp() override {
+    OnEveryCpuPath::SetUp();
     g_polls = 0;
     g_requestAt = 0;
     g_watched = nullptr;
@@ -45,10 +49,12 @@ class SquareClassic : public ::testing::Test {
   void TearDown() override {
     SetCancellationPoll(nullptr);
     RunStatus = RunGoOn;
+    OnEveryCpuPath::TearDown();
   }
 };
+QUADREL_ON_EVERY_CPU_PATH(SquareClassic);
 
-TEST_F(SquareClassic, StatusCodesInTheirOrder) {
+TEST_P(SquareClassic, StatusCodesInTheirOrder) {
   struct Case {
     const char* name;
     Field result, operand;
@@ -79,7 +85,7 @@ TEST_F(SquareClassic, StatusCodesInTheirOrder) {
 
 // A 100-limb operand holding 3 limbs needs only 6 result limbs; a longer result has zeros above 2s.
 // During the run the operand's length word reads 3.
-TEST_F(SquareClassic, SignificantLengthDecidesTheResultSize) {
+TEST_P(SquareClassic, SignificantLengthDecidesTheResultSize) {
   Field operand = MakeField(100);
   g_watched = operand.data();
   operand[1] = 0xFFFFFFFFu;
@@ -123,7 +129,7 @@ void CheckSquare(uint32_t s, Pattern p, uint32_t leadingZeros, uint32_t slack, s
   ASSERT_EQ(g_polls, s);
 }
 
-TEST_F(SquareClassic, AgreesWithGmpAcrossSizes) {
+TEST_P(SquareClassic, AgreesWithGmpAcrossSizes) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
@@ -159,7 +165,7 @@ void PartialRows(mpz_t out, const Field& operand, uint32_t s, uint32_t rows) {
   }
 }
 
-TEST_F(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
+TEST_P(SquareClassic, CancellationLeavesTheRowsDoneAndRestoresTheLength) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);

@@ -1,4 +1,4 @@
-// Toom-3: the core on bare blocks and the ZelSquareToom3 entry, against GMP.
+// Toom-3: the core on bare blocks (on every processor path) and the ZelSquareToom3 entry, against GMP.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "base/page_block.h"
 #include "base/process_state.h"
+#include "support/cpu_paths.h"
 #include "support/gmp_oracle.h"
 #include "zel/karatsuba_toom3_harness.h"
 #include "zel/zel.h"
@@ -67,8 +68,12 @@ std::vector<uint32_t> FromThirds(uint32_t m, const Third& a0, const Third& a1, c
   return x;
 }
 
+// The core on every processor path (its Karatsuba products and limb passes run on kernels).
+struct Toom3Core : supporttest::OnEveryCpuPath {};
+QUADREL_ON_EVERY_CPU_PATH(Toom3Core);
+
 // Whole blocks at the bottom size and the first levels, with the maximal marker.
-TEST(Toom3SquareCore, MatchesGmpWithExactWorkAreaAndGarbageProduct) {
+TEST_P(Toom3Core, MatchesGmpWithExactWorkAreaAndGarbageProduct) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
@@ -86,7 +91,7 @@ TEST(Toom3SquareCore, MatchesGmpWithExactWorkAreaAndGarbageProduct) {
 // Operands that take each sign branch of a(−1) and a(−2), each top limb of a(1), |a(−1)| and |a(−2)|,
 // and both signs of v1 − vm2, at t = 288 (one level above the bottom); at t = 96 the bottom scheme's
 // sum digit 0, 1, 2 and the overflow of 2·a1 (cd = 1).
-TEST(Toom3SquareCore, SignBranchesAndTopDigits) {
+TEST_P(Toom3Core, SignBranchesAndTopDigits) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
@@ -129,7 +134,7 @@ TEST(Toom3SquareCore, SignBranchesAndTopDigits) {
 
 // The marker at the highest non-zero limb skips only thirds that start beyond it; every size of
 // operand in a 288-limb block squares correctly into a garbage-filled product block.
-TEST(Toom3SquareCore, MarkerSkipsZeroThirds) {
+TEST_P(Toom3Core, MarkerSkipsZeroThirds) {
   const uint64_t seed = supporttest::TestSeed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937_64 rng(seed);
