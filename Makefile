@@ -102,7 +102,8 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tools/fuzz.sh
 
-# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
+# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe (the windowed
+# program), build-win/quadrel-cli.exe (the console one) and
 # build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
 # is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
 windows:
