@@ -1,0 +1,168 @@
+// The two butterfly positions of the SSA inner transforms (ssa/fixed_element.h) for W 64-bit words,
+// with the shift by 2^c assembled out of place: the forward position (Gentleman-Sande) keeps the
+// difference out of its element and writes the shifted difference into it; the inverse one
+// (Cooley-Tukey) writes the shifted element into a buffer and the butterfly takes it from there.
+// So each position passes over the words twice (the butterfly's chains, the shift's moves) instead
+// of four times (butterfly, a shift into the padded buffer, its borrow chain, the word-0 fix-up), and
+// the shift's moves go two words at a time.
+//
+// The shift. With x below 2^n (n = 64 W) and c = 64 q + r (0 < c < n), x 2^c = lo - hi
+// (mod 2^n + 1), and with z = x << r (W + 1 words):
+//   words q + 1 .. W - 1   z[w - q]            (lo alone; a borrow from word q may still run on)
+//   words 0 .. q - 1       0 - z[W - q + w]    (-hi: the complement, plus 1 at word 0)
+//   word q                 z[0] - z[W] - b     (b: hi's words below q are not all 0)
+// and a borrow out of the top word means that 2^n + 1 is still to be added (the caller's part).
+// z[i] = x[i] << r | x[i - 1] >> (64 - r) for 0 < i < W, z[0] = x[0] << r, z[W] = x[W - 1] >> (64 - r):
+// on x86-64 two words at a time as 128-bit shifts (SSE2, which every x86-64 processor has; a shift by
+// 64 gives 0 there, so r = 0 needs no case of its own), reading only words 0 .. W - 1 of x.
+//
+//   ShiftWords: out <- lo - hi of x 2^c, 0 < c < n (out and x apart; any 4-byte alignment); returns
+//     the borrow out of the top.
+//   ButterflyOut: a <- a + b in place, d <- a - b; ButterflyIn: a <- a + y, b <- a - y. Both return
+//     the carry out of the sum and the borrow out of the difference. ADX path: one pass of butterfly
+//     words (kernels/paired_chains.h), the sum on the carry flag and the difference on the overflow
+//     flag; baseline path: an sbb chain for the difference, then an adc chain for the sum
+//     (kernels/carry_chain.h); portable path: the same chains in C++.
+// The path is a template parameter, as in kernels/ssa_element_chains.h.
+//
+// Dispatch: a flag, read once per outer element by the inner level, as for the element chains.
+//
+// Cost per position (butterfly and shift) in ns, this way against the four passes (AMD EPYC under
+// KVM, one core, a whole inner transform of 64 elements with random values): see the head of
+// ssa/fixed_element.h.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "zel/carry_steps64.h"
+#include "zel/kernels/carry_chain.h"
+#include "zel/kernels/kernel_path.h"
+#include "zel/kernels/paired_chains.h"
+#include "zel/kernels/ssa_element_chains.h"
+#include "zel/limb_pairs.h"
+
+#if defined(QUADREL_KERNEL_ASM)
+#include <emmintrin.h>
+#endif
+
+namespace kernels::element {
+
+// Word i of z = x << r for 0 < i < W (r < 64), from limb pairs.
+__attribute__((always_inline)) inline uint64_t ShiftedWord(const uint32_t* x, uint32_t i, uint32_t r) {
+  return (LoadLimbPair(x + 2 * i) << r) | ((LoadLimbPair(x + 2 * i - 2) >> 1) >> (63 - r));
+}
+
+template <uint32_t W, CpuPath kPath>
+__attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const uint32_t* x, uint32_t c) {
+  const uint32_t q = c / 64, r = c % 64;
+  uint32_t w = q + 1;
+#if defined(QUADREL_KERNEL_ASM)
+  const __m128i left = _mm_cvtsi32_si128(static_cast<int>(r));
+  const __m128i right = _mm_cvtsi32_si128(static_cast<int>(64 - r));
+  // words i, i + 1 of z: (x[i], x[i + 1]) << r | (x[i - 1], x[i]) >> (64 - r)
+  auto pair = [&](uint32_t i) {
+    const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 2 * i));
+    const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 2 * i - 2));
+    return _mm_or_si128(_mm_sll_epi64(upper, left), _mm_srl_epi64(lower, right));
+  };
+  if constexpr (kPath != CpuPath::Portable) {
+    for (; w + 2 <= W; w += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * w), pair(w - q));
+  }
+#endif
+  for (; w < W; ++w) StoreLimbPair(out + 2 * w, ShiftedWord(x, w - q, r));
+  w = 0;
+#if defined(QUADREL_KERNEL_ASM)
+  if constexpr (kPath != CpuPath::Portable) {
+    const __m128i ones = _mm_set1_epi64x(-1);
+    for (; w + 2 <= q; w += 2)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * w), _mm_xor_si128(pair(W - q + w), ones));
+  }
+#endif
+  for (; w < q; ++w) StoreLimbPair(out + 2 * w, ~ShiftedWord(x, W - q + w, r));
+  // -hi = its complement + 1: the 1 runs up while hi's words are 0
+  uint8_t hiNonZero = 0;
+  for (uint32_t i = 0; i < q; ++i) {
+    const uint64_t v = LoadLimbPair(out + 2 * i) + 1;
+    StoreLimbPair(out + 2 * i, v);
+    if (v != 0) {
+      hiNonZero = 1;
+      break;
+    }
+  }
+  const uint64_t z0 = LoadLimbPair(x) << r;
+  const uint64_t zTop = (LoadLimbPair(x + 2 * W - 2) >> 1) >> (63 - r);
+  uint64_t wordQ;
+  uint8_t borrow = SubBorrow64(hiNonZero, z0, zTop, &wordQ);
+  StoreLimbPair(out + 2 * q, wordQ);
+  for (uint32_t i = q + 1; borrow && i < W; ++i) {
+    const uint64_t v = LoadLimbPair(out + 2 * i);
+    StoreLimbPair(out + 2 * i, v - 1);
+    borrow = v == 0;
+  }
+  return borrow;
+}
+
+// clang-format off
+#if defined(QUADREL_KERNEL_ASM)
+// One butterfly word with a third pointer: x[off] <- x + y (carry flag), d[off] <- x - y (overflow
+// flag). %[t], %[u] and %[v] are scratch register operands.
+#define KERNEL_BUTTERFLY_WORD_TO(off, x, y, d) \
+  "movq " off "(%[" x "]), %[u]\n\t"           \
+  "movq " off "(%[" y "]), %[v]\n\t"           \
+  "movq %[u], %[t]\n\t"                        \
+  "adcxq %[v], %[t]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "adoxq %[v], %[u]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "movq %[t], " off "(%[" x "])\n\t"           \
+  "movq %[u], " off "(%[" d "])\n\t"
+#endif
+// clang-format on
+
+// a <- a + y, d <- a - y over W words (pointers at the first word; d apart from a and y); the carry
+// and the borrow out.
+template <uint32_t W, CpuPath kPath>
+__attribute__((always_inline)) inline void SumAndDifference(uint32_t* a, const uint32_t* y, uint32_t* d,
+                                                            uint8_t* carry, uint8_t* borrow) {
+#if defined(QUADREL_KERNEL_ASM)
+  if constexpr (kPath == CpuPath::Adx) {
+    uint64_t t, u, v;
+    // clang-format off
+    asm volatile(
+        "xorl %k[t], %k[t]\n\t"  // clears CF and OF
+        ".set chain_offset, 0\n\t"
+        ".rept %c[W]\n\t"
+        KERNEL_BUTTERFLY_WORD_TO("chain_offset", "a", "y", "d")
+        ".set chain_offset, chain_offset + 8\n\t"
+        ".endr\n\t"
+        "setc %[carry]\n\t"
+        "seto %[borrow]"
+        : [t] "=&r"(t), [u] "=&r"(u), [v] "=&r"(v), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
+        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
+        : "cc", "memory");
+    // clang-format on
+    return;
+  }
+  if constexpr (kPath == CpuPath::Baseline) {
+    uint64_t t;
+    // clang-format off
+    asm volatile(
+        "xorl %k[t], %k[t]\n\t"
+        KERNEL_CHAIN_REPT("sbbq", "%c[W]", "a", "y", "d")
+        "setc %[borrow]\n\t"
+        "xorl %k[t], %k[t]\n\t"
+        KERNEL_CHAIN_REPT("adcq", "%c[W]", "a", "y", "a")
+        "setc %[carry]"
+        : [t] "=&r"(t), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
+        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
+        : "cc", "memory");
+    // clang-format on
+    return;
+  }
+#endif
+  *borrow = Chain<W, false, true>(d, a, y);
+  *carry = Chain<W, true, true>(a, a, y);
+}
+
+}  // namespace kernels::element
