@@ -5,7 +5,8 @@
 //   - KERNEL_PAIRED_WALK: a loop over any count, the count % 4 single words first, then four words a
 //     turn; only mov, lea and jrcxz run between the words, so both flags carry through;
 //   - KERNEL_BUTTERFLY_WORD: x + y on the carry flag and x - y on the overflow flag from the same two
-//     words, the difference as ~(~x + y), whose carry is the borrow of x - y (not, adox, not).
+//     words, the difference as ~(~x + y), whose carry is the borrow of x - y (not, adox, not);
+//     KERNEL_BUTTERFLY_WORD_TO the same with the difference stored to a third pointer.
 // Only for processors with ADX; the kernels that use them say what runs elsewhere.
 #pragma once
 
@@ -44,4 +45,15 @@
   "notq %[u]\n\t"                         \
   "movq %[t], " off "(%[" x "])\n\t"      \
   "movq %[u], " off "(%[" y "])\n\t"
+// x[off] <- x + y (carry flag), d[off] <- x - y (overflow flag).
+#define KERNEL_BUTTERFLY_WORD_TO(off, x, y, d) \
+  "movq " off "(%[" x "]), %[u]\n\t"           \
+  "movq " off "(%[" y "]), %[v]\n\t"           \
+  "movq %[u], %[t]\n\t"                        \
+  "adcxq %[v], %[t]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "adoxq %[v], %[u]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "movq %[t], " off "(%[" x "])\n\t"           \
+  "movq %[u], " off "(%[" d "])\n\t"
 // clang-format on

@@ -53,8 +53,10 @@ __attribute__((always_inline)) inline uint64_t ShiftedWord(const uint32_t* x, ui
   return (LoadLimbPair(x + 2 * i) << r) | ((LoadLimbPair(x + 2 * i - 2) >> 1) >> (63 - r));
 }
 
-template <uint32_t W, CpuPath kPath>
-__attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const uint32_t* x, uint32_t c) {
+// Any count of words W >= 2 (the outer elements too); kVector: the 128-bit moves.
+template <bool kVector>
+__attribute__((always_inline)) inline uint8_t ShiftWordsOf(uint32_t* out, const uint32_t* x, uint32_t W,
+                                                           uint32_t c) {
   const uint32_t q = c / 64, r = c % 64;
   uint32_t w = q + 1;
 #if defined(QUADREL_KERNEL_ASM)
@@ -66,14 +68,14 @@ __attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const ui
     const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 2 * i - 2));
     return _mm_or_si128(_mm_sll_epi64(upper, left), _mm_srl_epi64(lower, right));
   };
-  if constexpr (kPath != CpuPath::Portable) {
+  if constexpr (kVector) {
     for (; w + 2 <= W; w += 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * w), pair(w - q));
   }
 #endif
   for (; w < W; ++w) StoreLimbPair(out + 2 * w, ShiftedWord(x, w - q, r));
   w = 0;
 #if defined(QUADREL_KERNEL_ASM)
-  if constexpr (kPath != CpuPath::Portable) {
+  if constexpr (kVector) {
     const __m128i ones = _mm_set1_epi64x(-1);
     for (; w + 2 <= q; w += 2)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * w), _mm_xor_si128(pair(W - q + w), ones));
@@ -103,22 +105,10 @@ __attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const ui
   return borrow;
 }
 
-// clang-format off
-#if defined(QUADREL_KERNEL_ASM)
-// One butterfly word with a third pointer: x[off] <- x + y (carry flag), d[off] <- x - y (overflow
-// flag). %[t], %[u] and %[v] are scratch register operands.
-#define KERNEL_BUTTERFLY_WORD_TO(off, x, y, d) \
-  "movq " off "(%[" x "]), %[u]\n\t"           \
-  "movq " off "(%[" y "]), %[v]\n\t"           \
-  "movq %[u], %[t]\n\t"                        \
-  "adcxq %[v], %[t]\n\t"                       \
-  "notq %[u]\n\t"                              \
-  "adoxq %[v], %[u]\n\t"                       \
-  "notq %[u]\n\t"                              \
-  "movq %[t], " off "(%[" x "])\n\t"           \
-  "movq %[u], " off "(%[" d "])\n\t"
-#endif
-// clang-format on
+template <uint32_t W, CpuPath kPath>
+__attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const uint32_t* x, uint32_t c) {
+  return ShiftWordsOf<kPath != CpuPath::Portable>(out, x, W, c);
+}
 
 // a <- a + y, d <- a - y over W words (pointers at the first word; d apart from a and y); the carry
 // and the borrow out.
