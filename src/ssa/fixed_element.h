@@ -10,7 +10,8 @@
 //
 // The transforms' two butterfly positions are inlined whole: the forward one (Gentleman-Sande) is the
 // butterfly and then the upper element times 2^c; the inverse one (Cooley-Tukey) the upper element
-// times 2^c and then the butterfly.
+// times 2^c and then the butterfly. From kFusedWords words on the shift is assembled out of place
+// (kernels/ssa_fused_positions.h): the words pass through memory twice instead of four times.
 //
 // The carry chains are the kernels of zel/kernels/ssa_element_chains.h, on the processor path given
 // as the template parameter (portable C++, adc and sbb, or adcx and adox).
@@ -32,8 +33,8 @@ constexpr uint32_t kFlags = SsaMinFlag | SsaMaxFlag;
 
 using kernels::element::ShiftBuffer;
 
-// The positions go out of place from this many words on; below, the four passes in place are as fast
-// (ssa/fixed_element.h's head gives the figures).
+// The positions go out of place from this many words on; below, the four passes in place are faster
+// (kernels/ssa_fused_positions.h's head gives the figures).
 constexpr uint32_t kFusedWords = 10;
 
 template <uint32_t W, CpuPath kPath>

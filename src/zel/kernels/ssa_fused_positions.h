@@ -25,11 +25,16 @@
 //     (kernels/carry_chain.h); portable path: the same chains in C++.
 // The path is a template parameter, as in kernels/ssa_element_chains.h.
 //
-// Dispatch: a flag, read once per outer element by the inner level, as for the element chains.
+// Dispatch: the inner level, a flag read once per outer element, as for the element chains; the
+// outer positions (ssa/positions.cpp) follow KernelPath() per position (ShiftWordsOf) and call the
+// butterfly through the kernel table (ButterflyWordsTo, kernels/butterfly_words.h).
 //
-// Cost per position (butterfly and shift) in ns, this way against the four passes (AMD EPYC under
-// KVM, one core, a whole inner transform of 64 elements with random values): see the head of
-// ssa/fixed_element.h.
+// Cost per position, ns (AMD EPYC under KVM, one core, ADX path; a whole 64-element inner transform
+// of random values, the four passes in place -> out of place):
+//   inner forward, W = 6 / 11 / 21 / 22:  9.7 -> 11.0 / 15.2 -> 13.7 / 22.6 -> 19.3 / 23.5 -> 19.6
+//   inner inverse, W = 6 / 11 / 21 / 22: 10.4 -> 11.9 / 15.2 -> 14.2 / 22.4 -> 20.2 / 23.5 -> 21.1
+//   so the inner level takes them from W = 10 on (ssa/fixed_element.h, kFusedWords);
+//   outer, whole transforms at 8,388,608 bits (ModDW 320): forward 4.9 -> 3.3 ms, inverse 6.2 -> 4.1 ms.
 #pragma once
 
 #include <cstdint>
