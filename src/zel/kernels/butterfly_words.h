@@ -26,21 +26,6 @@
 
 namespace kernels {
 
-inline void ButterflyWordsPortable(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry,
-                                   uint8_t* borrow) {
-  uint8_t c = 0, b = 0;
-  for (uint64_t i = 0; i < 2 * words; i += 2) {
-    const uint64_t u = LoadLimbPair(x + i), v = LoadLimbPair(y + i);
-    uint64_t s, d;
-    c = AddCarry64(c, u, v, &s);
-    b = SubBorrow64(b, u, v, &d);
-    StoreLimbPair(x + i, s);
-    StoreLimbPair(y + i, d);
-  }
-  *carry = c;
-  *borrow = b;
-}
-
 inline void ButterflyWordsToPortable(uint32_t* x, const uint32_t* y, uint32_t* d, uint64_t words,
                                      uint8_t* carry, uint8_t* borrow) {
   uint8_t c = 0, b = 0;
@@ -54,6 +39,11 @@ inline void ButterflyWordsToPortable(uint32_t* x, const uint32_t* y, uint32_t* d
   }
   *carry = c;
   *borrow = b;
+}
+
+inline void ButterflyWordsPortable(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry,
+                                   uint8_t* borrow) {
+  ButterflyWordsToPortable(x, y, y, words, carry, borrow);
 }
 
 #if defined(QUADREL_KERNEL_ASM)

@@ -33,19 +33,8 @@
   "jrcxz 2f\n\t"                                                   \
   "jmp 4b\n"                                                       \
   "2:\n\t"
-// One butterfly word: x[off] <- x + y (carry flag), y[off] <- x - y (overflow flag). x and y name the
-// pointer operands; %[t], %[u] and %[v] are scratch register operands.
-#define KERNEL_BUTTERFLY_WORD(off, x, y)  \
-  "movq " off "(%[" x "]), %[u]\n\t"      \
-  "movq " off "(%[" y "]), %[v]\n\t"      \
-  "movq %[u], %[t]\n\t"                   \
-  "adcxq %[v], %[t]\n\t"                  \
-  "notq %[u]\n\t"                         \
-  "adoxq %[v], %[u]\n\t"                  \
-  "notq %[u]\n\t"                         \
-  "movq %[t], " off "(%[" x "])\n\t"      \
-  "movq %[u], " off "(%[" y "])\n\t"
-// x[off] <- x + y (carry flag), d[off] <- x - y (overflow flag).
+// One butterfly word: x[off] <- x + y (carry flag), d[off] <- x - y (overflow flag). x, y and d name
+// the pointer operands (d may be y); %[t], %[u] and %[v] are scratch register operands.
 #define KERNEL_BUTTERFLY_WORD_TO(off, x, y, d) \
   "movq " off "(%[" x "]), %[u]\n\t"           \
   "movq " off "(%[" y "]), %[v]\n\t"           \
@@ -56,4 +45,6 @@
   "notq %[u]\n\t"                              \
   "movq %[t], " off "(%[" x "])\n\t"           \
   "movq %[u], " off "(%[" d "])\n\t"
+// One butterfly word in place: x[off] <- x + y, y[off] <- x - y.
+#define KERNEL_BUTTERFLY_WORD(off, x, y) KERNEL_BUTTERFLY_WORD_TO(off, x, y, y)
 // clang-format on

@@ -115,49 +115,4 @@ __attribute__((always_inline)) inline uint8_t ShiftWords(uint32_t* out, const ui
   return ShiftWordsOf<kPath != CpuPath::Portable>(out, x, W, c);
 }
 
-// a <- a + y, d <- a - y over W words (pointers at the first word; d apart from a and y); the carry
-// and the borrow out.
-template <uint32_t W, CpuPath kPath>
-__attribute__((always_inline)) inline void SumAndDifference(uint32_t* a, const uint32_t* y, uint32_t* d,
-                                                            uint8_t* carry, uint8_t* borrow) {
-#if defined(QUADREL_KERNEL_ASM)
-  if constexpr (kPath == CpuPath::Adx) {
-    uint64_t t, u, v;
-    // clang-format off
-    asm volatile(
-        "xorl %k[t], %k[t]\n\t"  // clears CF and OF
-        ".set chain_offset, 0\n\t"
-        ".rept %c[W]\n\t"
-        KERNEL_BUTTERFLY_WORD_TO("chain_offset", "a", "y", "d")
-        ".set chain_offset, chain_offset + 8\n\t"
-        ".endr\n\t"
-        "setc %[carry]\n\t"
-        "seto %[borrow]"
-        : [t] "=&r"(t), [u] "=&r"(u), [v] "=&r"(v), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
-        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
-        : "cc", "memory");
-    // clang-format on
-    return;
-  }
-  if constexpr (kPath == CpuPath::Baseline) {
-    uint64_t t;
-    // clang-format off
-    asm volatile(
-        "xorl %k[t], %k[t]\n\t"
-        KERNEL_CHAIN_REPT("sbbq", "%c[W]", "a", "y", "d")
-        "setc %[borrow]\n\t"
-        "xorl %k[t], %k[t]\n\t"
-        KERNEL_CHAIN_REPT("adcq", "%c[W]", "a", "y", "a")
-        "setc %[carry]"
-        : [t] "=&r"(t), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
-        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
-        : "cc", "memory");
-    // clang-format on
-    return;
-  }
-#endif
-  *borrow = Chain<W, false, true>(d, a, y);
-  *carry = Chain<W, true, true>(a, a, y);
-}
-
 }  // namespace kernels::element
