@@ -6,7 +6,7 @@ CMAKE ?= cmake
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all run run-program build install package test test-build test-asan test-tsan test-package test-portable \
-        bench clean format windows test-windows
+        bench clean format windows test-windows fuzz
 
 all: build
 
@@ -96,6 +96,12 @@ bench:
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# The readers' libFuzzer targets (the headless script, the cycle report's log reader, the command line),
+# built with clang in build-fuzz and run FUZZ_SECONDS seconds each on their corpora (tools/fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tools/fuzz.sh
+
 # The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
 # build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
 # is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
@@ -112,4 +118,4 @@ format:
 
 clean:
 	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps \
-	       build-counts
+	       build-counts build-fuzz

@@ -7,7 +7,7 @@
 # The programs link our libraries statically and carry no path of the source or build tree, so an
 # installed copy runs from any directory (the log goes to the current one). The version of the
 # project() line is the one version: --version, the manual pages and the package take it from here.
-if(WIN32 OR QUADREL_TSAN)
+if(WIN32 OR QUADREL_TSAN OR QUADREL_FUZZ)
   return()
 endif()
 
