@@ -98,9 +98,10 @@ void SsaFormTeam(SsaRunTeam* run, const SsaParameters& p) {
   if (threads <= 1 || !SsaRunIsSharedOut(p)) return;
   const uint32_t limbs = BlockLimbs(p);
   if (g_actionHolds && g_actionLimbs >= limbs) {
-    // The action's blocks, as many as the pool has threads for; none when the action has none.
+    // The action's blocks, as many as the pool has threads for and no more than the threads set;
+    // none when the action has none.
     if (g_actionCount == 0) return;
-    const uint32_t workers = SsaWorkersFor(1 + g_actionCount);
+    const uint32_t workers = SsaWorkersFor(threads < 1 + g_actionCount ? threads : 1 + g_actionCount);
     const uint32_t use = workers < g_actionCount ? workers : g_actionCount;
     for (uint32_t t = 0; t < use; ++t) team.space[team.count++] = SpaceIn(g_actionBlocks[t], p);
   } else {

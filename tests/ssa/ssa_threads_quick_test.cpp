@@ -227,6 +227,21 @@ TEST_F(SsaOnThreads, RefusedThreadBlocksMeanFewerThreads) {
   }
 }
 
+// A run takes no more threads than are set, when the action took blocks for more.
+TEST_F(SsaOnThreads, ARunTakesNoMoreThreadsThanSet) {
+  const uint32_t L = 100'000;
+  const SsaParameters p = ChooseSsaParameters(L, 0);
+  SsaSetThreads(7);
+  ASSERT_EQ(SsaTakeThreadSpace(SsaThreadSpaceLimbs(L, 0)), 7u);
+  for (uint32_t threads : {3u, 1u, 7u}) {
+    SsaSetThreads(threads);
+    SsaRunTeam run;
+    SsaFormTeam(&run, p);
+    EXPECT_EQ(run.team.count, threads);
+    SsaDisbandTeam(&run);
+  }
+}
+
 #if !defined(_WIN32)  // the workers seen through /proc
 // The /proc/self/task folders of the pool's workers (threads named "ssa worker").
 std::vector<std::filesystem::path> WorkerTasks() {
