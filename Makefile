@@ -6,7 +6,7 @@ CMAKE ?= cmake
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all run run-program build install package test test-build test-asan test-tsan test-package test-portable \
-        bench clean format windows test-windows
+        bench clean format windows package-windows test-windows fuzz
 
 all: build
 
@@ -34,9 +34,14 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install build --prefix "$(PREFIX)"
 
+#
+# The one portable tree, build-portable, is configured with these options only: `make package` builds
+# its programs there, and `make test-portable` adds its tests to the same tree (options that build
+# tests only), so the package holds exactly the programs that step runs on the emulated processor.
+PORTABLE_OPTIONS := -DCMAKE_BUILD_TYPE=Release -DQUADREL_NATIVE=OFF
 package:
 	tools/setup.sh package
-	$(CMAKE) -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DQUADREL_NATIVE=OFF
+	$(CMAKE) -S . -B build-portable $(PORTABLE_OPTIONS)
 	$(CMAKE) --build build-portable -j $(JOBS) --target quadrel quadrel-report
 	rm -f build-portable/quadrel_*.deb
 	cd build-portable && cpack -G DEB
@@ -89,20 +94,33 @@ test-package: package
 # (tools/portable_test.sh; skipped with a loud line where qemu-user cannot be installed, a failure
 # under CI).
 test-portable:
-	JOBS=$(JOBS) tools/portable_test.sh $@
+	JOBS=$(JOBS) PORTABLE_OPTIONS="$(PORTABLE_OPTIONS)" tools/portable_test.sh $@
 
 bench:
 	$(CMAKE) -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUADREL_BENCH=ON
 	$(CMAKE) --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe and
+# The readers' libFuzzer targets (the headless script, the cycle report's log reader, the command line),
+# built with clang in build-fuzz and run FUZZ_SECONDS seconds each on their corpora (tools/fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) tools/fuzz.sh
+
+# The native Windows build, cross-compiled with MinGW-w64: build-win/quadrel.exe (the windowed
+# program), build-win/quadrel-cli.exe (the console one) and
 # build-win/quadrel-report.exe, statically linked. `make test-windows` installs what it needs if it
 # is missing, cross-builds GoogleTest and runs the test programs under Wine (tools/windows/).
 windows:
 	tools/setup.sh windows-toolchain
 	$(CMAKE) -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 	$(CMAKE) --build build-win -j $(JOBS) --target quadrel quadrel-cli quadrel-report
+
+# The Windows download: build-win/quadrel-<version>-windows-x64.zip, one folder with the programs
+# and README.txt (docs/windows/README.txt.in: what to start for what, where the log goes).
+package-windows: windows
+	rm -f build-win/quadrel-*-windows-x64.zip
+	cd build-win && cpack -G ZIP
 
 test-windows:
 	JOBS=$(JOBS) tools/windows/test.sh
@@ -112,4 +130,4 @@ format:
 
 clean:
 	rm -rf build build-test build-asan build-tsan build-portable build-bench build-win build-win-test build-win-deps \
-	       build-counts
+	       build-counts build-fuzz

@@ -1,4 +1,5 @@
-# What `make install` (cmake --install) puts where, and the Debian package CPack makes of it.
+# What `make install` (cmake --install) puts where, and the Debian package CPack makes of it; in the
+# Windows build, the zip of the Windows programs.
 #
 #   <prefix>/bin/quadrel, <prefix>/bin/quadrel-report
 #   <prefix>/share/man/man1/quadrel.1, quadrel-report.1
@@ -7,7 +8,32 @@
 # The programs link our libraries statically and carry no path of the source or build tree, so an
 # installed copy runs from any directory (the log goes to the current one). The version of the
 # project() line is the one version: --version, the manual pages and the package take it from here.
-if(WIN32 OR QUADREL_TSAN)
+if(QUADREL_TSAN OR QUADREL_FUZZ)
+  return()
+endif()
+
+# Installing only copies: the targets it needs are built first by whoever installs (make install,
+# make package, make package-windows), so a test tree never builds all of its tests for it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# The Windows download of `make package-windows`: one folder quadrel-<version>-windows-x64 in a zip,
+# holding the programs, statically linked (they need no DLL beside the system's), and README.txt,
+# which says what to start for what and where the log goes.
+if(WIN32)
+  install(TARGETS quadrel quadrel-cli quadrel-report RUNTIME DESTINATION .)
+  # configure_file ends each line of the template with CR LF, but not the lines of a value it puts in.
+  string(REGEX REPLACE "\n+$" "" statuses "${QUADREL_EXIT_STATUSES}")
+  string(REPLACE "\n" "\r\n" QUADREL_EXIT_STATUSES_CRLF "${statuses}")
+  configure_file(${CMAKE_SOURCE_DIR}/docs/windows/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME quadrel)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME quadrel-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
   return()
 endif()
 
@@ -30,10 +56,6 @@ endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${QUADREL_DOC_DESTINATION})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/cycle-report-example.svg DESTINATION ${QUADREL_DOC_DESTINATION}/docs)
-
-# Installing only copies: the targets it needs are built first by whoever installs (make install,
-# make package), so a test tree never builds all of its tests for it.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # The Debian package: `make package` runs CPack in the portable tree, whose kernels are chosen at
 # run time, so that the package runs on any x86-64 processor.

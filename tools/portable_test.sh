@@ -26,7 +26,10 @@ if ! tools/setup.sh emulator; then
   exit 0
 fi
 
-cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DQUADREL_NATIVE=OFF -DQUADREL_BUILD_TESTS=ON \
+# The tree's own options come from the Makefile (PORTABLE_OPTIONS, shared with make package); this
+# step adds only what builds and runs its tests.
+# shellcheck disable=SC2086
+cmake -S . -B build-portable ${PORTABLE_OPTIONS:?run it as make test-portable} -DQUADREL_BUILD_TESTS=ON \
   -DQUADREL_EMULATOR="$emulator"
 for target in quadrel test_zel_kernels test_zel_karatsuba test_zel_square_classic test_zel_toom3 \
   test_ssa_square_quick test_base_services test_shell_emulated; do

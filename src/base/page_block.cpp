@@ -54,12 +54,8 @@ size_t PageSize() {
 size_t PageBlockAvailableBytes() {
   if (g_availableSource) return g_availableSource();
   const size_t available = PageMemorySystemAvailable();
-#ifdef _WIN32
-  return available;
-#else
   const size_t room = CgroupMemoryRoomBytes(g_cgroupRoot.c_str());
   return room < available ? room : available;
-#endif
 }
 
 namespace {

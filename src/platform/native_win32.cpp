@@ -113,7 +113,7 @@ VOID CALLBACK LookFallsDue(PTP_CALLBACK_INSTANCE, PVOID, PTP_TIMER) {
 
 // The status line's text, when it has changed since the status bar last got it. Setting the text
 // repaints the bar, which costs more than a short square under Wine, so a text that need not be
-// drawn at once waits for a look inside a run (or for the queue's wait).
+// drawn at once waits for a look in a run older than 100 ms (or for the queue's wait).
 void ShowStatusText() {
   if (!gNative.statusPending || !gNative.statusBar) return;
   gNative.statusPending = false;
@@ -541,18 +541,27 @@ bool WsGetMessage(WsMessage* message) {
   return got != 0;
 }
 
-// The look at a run's notice sees what the user did (input, posted and sent messages) but leaves a
-// repaint for a look inside the run, if it lasts, or for the queue's wait: handled by the run's
-// first poll, it would be counted in that run's cycles.
-enum LookKind { kLookInRun, kLookAtNotice };
-constexpr UINT kNoticeLook = PM_NOREMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+// What a look sees. At a run's notice and in a run's first 100 ms: what the user did (input,
+// posted and sent messages), not a repaint, and the status line's text stays unshown (a repaint
+// handled by the run's poll, or the status bar's, costs some 1,500,000 cycles under Wine and would
+// be counted in that run's cycles). In an older run, or while the program waits, everything.
+constexpr UINT kUserLook = PM_NOREMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+constexpr int64_t kRepaintAfterMs = 100;
+int64_t gRunBegan = 0;  // QueryPerformanceCounter at the notice of the run going on
+int64_t gCountsPerMs = 1;
+
+int64_t Now() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
 
 // A look at the queue, now. Found empty, the next is due in a millisecond.
-bool Look(WsMessage* message, LookKind kind) {
+bool Look(WsMessage* message, bool everything) {
   CloseForEndSignal();
-  if (kind == kLookInRun) ShowStatusText();
+  if (everything) ShowStatusText();
   MSG msg;
-  if (PeekMessageA(&msg, nullptr, 0, 0, kind == kLookAtNotice ? kNoticeLook : PM_NOREMOVE)) {
+  if (PeekMessageA(&msg, nullptr, 0, 0, everything ? PM_NOREMOVE : kUserLook)) {
     if (message) FillMessage(msg, message);
     return true;
   }
@@ -565,7 +574,8 @@ bool Look(WsMessage* message, LookKind kind) {
 }
 
 bool WsPeekMessage(WsMessage* message) {
-  return gLookDue.load(std::memory_order_relaxed) && Look(message, kLookInRun);
+  return gLookDue.load(std::memory_order_relaxed) &&
+         Look(message, Now() - gRunBegan >= kRepaintAfterMs * gCountsPerMs);
 }
 
 bool WsTranslateMessage(const WsMessage* message) {
@@ -966,7 +976,7 @@ void WsSetStatusText(const char* text, int length, bool drawNow) {
   }
   gNative.statusText = line;
   gNative.statusPending = true;
-  if (!drawNow) return;  // with the next look at the queue inside a run, or before the queue waits
+  if (!drawNow) return;  // with a later look at the queue (see Look), or before the queue waits
   ShowStatusText();
   UpdateWindow(gNative.statusBar);
 }
@@ -1007,6 +1017,10 @@ const WsApi* Start() {
   if (!gNative.font) gNative.font = static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
   WsInstallEndSignals();
   gLookDue.store(true);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  gCountsPerMs = frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1;
+  gRunBegan = 0;
   gLookTimer = CreateThreadpoolTimer(LookFallsDue, nullptr, nullptr);  // none: every poll looks
   return &kWin32Api;
 }
@@ -1027,7 +1041,8 @@ void Shutdown() {
 }
 
 void NoteRun() {
-  if (gLookDue.load(std::memory_order_relaxed)) Look(nullptr, kLookAtNotice);
+  if (gLookDue.load(std::memory_order_relaxed)) Look(nullptr, false);
+  gRunBegan = Now();
 }
 
 }  // namespace ws_native

@@ -10,7 +10,8 @@
 //
 // The transforms' two butterfly positions are inlined whole: the forward one (Gentleman-Sande) is the
 // butterfly and then the upper element times 2^c; the inverse one (Cooley-Tukey) the upper element
-// times 2^c and then the butterfly.
+// times 2^c and then the butterfly. From kFusedWords words on the shift is assembled out of place
+// (kernels/ssa_fused_positions.h): the words pass through memory twice instead of four times.
 //
 // The carry chains are the kernels of zel/kernels/ssa_element_chains.h, on the processor path given
 // as the template parameter (portable C++, adc and sbb, or adcx and adox).
@@ -22,6 +23,7 @@
 #include "base/cpu_features.h"
 #include "ssa/ssa_internal.h"
 #include "zel/kernels/ssa_element_chains.h"
+#include "zel/kernels/ssa_fused_positions.h"
 #include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
@@ -30,6 +32,10 @@ namespace ssafixed {
 constexpr uint32_t kFlags = SsaMinFlag | SsaMaxFlag;
 
 using kernels::element::ShiftBuffer;
+
+// The positions go out of place from this many words on; below, the four passes in place are faster
+// (kernels/ssa_fused_positions.h's head gives the figures).
+constexpr uint32_t kFusedWords = 10;
 
 template <uint32_t W, CpuPath kPath>
 struct FixedElement {
@@ -57,18 +63,61 @@ struct FixedElement {
     Finish(a, b, carry, borrow);
   }
 
-  // The forward position: (a, b) <- (a + b, (a - b) 2^c), 0 <= c < n.
+  // The forward position: (a, b) <- (a + b, (a - b) 2^c), 0 <= c < n. From kFusedWords words on, the
+  // difference goes to the buffer's middle and comes back shifted (kernels/ssa_fused_positions.h).
   static void ButterflyThenShift(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
-    Butterfly(a, b);
-    MulPow2(b, c, buffer, scratch);
+    if (W < kFusedWords || ((a[0] | b[0]) & kFlags)) {
+      Butterfly(a, b);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+    uint64_t* d = buffer.middle();
+    uint8_t carry, borrow;
+    kernels::element::SumAndDifference<W, kPath>(a + 1, b + 1, reinterpret_cast<uint32_t*>(d), &carry,
+                                                 &borrow);
+    const uint64_t s0 = LoadLimbPair(a + 1);
+    a[0] = kModDW;
+    b[0] = kModDW;
+    if ((carry & (s0 <= 1)) | (d[0] + borrow == 0)) {  // corrections beyond word 0: the general way
+      std::memcpy(b + 1, d, 8 * W);
+      ButterflyCorrections(a, b, kModDW, carry, borrow);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+    StoreLimbPair(a + 1, s0 - carry);
+    d[0] += borrow;
+    if (c == 0) {
+      std::memcpy(b + 1, d, 8 * W);
+      return;
+    }
+    const uint8_t under =
+        kernels::element::ShiftWords<W, kPath>(b + 1, reinterpret_cast<const uint32_t*>(d), c);
+    PlusOneAfterBorrow(b, under);
   }
 
-  // The inverse position: b <- b 2^c, then (a, b) <- (a + b, a - b), 0 <= c < n.
+  // The inverse position: b <- b 2^c, then (a, b) <- (a + b, a - b), 0 <= c < n. From kFusedWords
+  // words on, the shifted b goes to the buffer's middle and the butterfly takes it from there.
   static void ShiftThenButterfly(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
-    MulPow2(b, c, buffer, scratch);
-    Butterfly(a, b);
+    if (W < kFusedWords || c == 0 || ((a[0] | b[0]) & kFlags)) {
+      MulPow2(b, c, buffer, scratch);
+      Butterfly(a, b);
+      return;
+    }
+    uint64_t* y = buffer.middle();
+    if (kernels::element::ShiftWords<W, kPath>(reinterpret_cast<uint32_t*>(y), b + 1, c) && ++y[0] == 0) {
+      // the 2^n + 1 after the borrow runs past word 0 (rare): b takes the shifted value, the general way
+      std::memcpy(b + 1, y, 8 * W);
+      b[0] = kModDW;
+      if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+      Butterfly(a, b);
+      return;
+    }
+    uint8_t carry, borrow;
+    kernels::element::SumAndDifference<W, kPath>(a + 1, reinterpret_cast<const uint32_t*>(y), b + 1, &carry,
+                                                 &borrow);
+    Finish(a, b, carry, borrow);
   }
 
   // e <- (low 2 ModDW limbs of t) - (high ones), t an exact square of a plain element (ReduceProduct).
@@ -86,6 +135,16 @@ struct FixedElement {
   }
 
  private:
+  // After lo - hi left a borrow: 2^n + 1 more, that is 1 at word 0; a carry out of it (rare) runs on,
+  // and one out of the top is 2^n.
+  static void PlusOneAfterBorrow(uint32_t* e, uint8_t borrow) {
+    const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
+    StoreLimbPair(e + 1, v0);
+    if (borrow & (v0 == 0)) {
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
+    }
+  }
+
   // e <- lo - hi (kHiMinusLo: hi - lo) of a plain e times 2^c, 0 < c < n, with 2^n + 1 added after
   // a borrow (a carry out of that addition is 2^n).
   template <bool kHiMinusLo>
@@ -95,12 +154,7 @@ struct FixedElement {
     const uint8_t borrow = kHiMinusLo ? kernels::element::Chain<W, false, kPortable>(e + 1, base + W, base)
                                       : kernels::element::Chain<W, false, kPortable>(e + 1, base, base + W);
     e[0] = kModDW;
-    // after a borrow word 0 takes the 1 without a branch; a carry out of it (rare) runs on
-    const uint64_t v0 = LoadLimbPair(e + 1) + borrow;
-    StoreLimbPair(e + 1, v0);
-    if (borrow & (v0 == 0)) {
-      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
-    }
+    PlusOneAfterBorrow(e, borrow);
   }
 
   // The corrections after the two chains of a plain butterfly left A = a + b mod 2^n in a and

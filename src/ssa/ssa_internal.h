@@ -31,6 +31,10 @@ void Butterfly(uint32_t* a, uint32_t* b, uint32_t modDW);
 // The end of a butterfly of two plain values: a holds a + b mod 2^(32 modDW) with the carry out, b
 // holds a - b mod 2^(32 modDW) with the borrow out; the corrections and flags make both residues.
 void ButterflyCorrections(uint32_t* a, uint32_t* b, uint32_t modDW, uint8_t carry, uint8_t borrow);
+// The transforms' positions: (a, b) <- (a + b, (a - b) 2^c) and (a, b) <- (a + b 2^c, a - b 2^c),
+// 0 <= c < n, the residues of Butterfly and MulPow2 one after the other (scratch: a scratch element).
+void ForwardPosition(uint32_t* a, uint32_t* b, uint32_t c, uint32_t* scratch, uint32_t modDW);
+void InversePosition(uint32_t* a, uint32_t* b, uint32_t c, uint32_t* scratch, uint32_t modDW);
 // e <- (low modDW limbs of t) - (high modDW limbs of t) mod 2^n + 1; t holds an exact product of two
 // values below 2^n + 1 in its 2 modDW limbs.
 void ReduceProduct(uint32_t* e, const uint32_t* t, uint32_t modDW);

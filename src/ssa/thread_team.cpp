@@ -13,7 +13,10 @@
 // that none starts a stage late: woken from sleep a worker took its first chunk 46 us late in the
 // median and up to 10 ms late (12 threads at 8,388,608 and 134,217,728 bits, most stages), spinning
 // 2 us. The spinning is bounded: a worker that has seen no new stage for kAwakeMicroseconds (a poll
-// between stages can open a modal dialog) sleeps until the next one.
+// between stages can open a modal dialog) sleeps until the next one. The bound is short because a
+// worker that shares its core with other work loses the scheduler's preference for a thread that
+// wakes up the longer it spins: at 8,388,608 bits on 12 cores, two of them busy with other work,
+// squares took 13.2 and 11.6 ms (median of 7) spinning up to 5 ms, 8.0 and 7.8 ms up to 200 us.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -120,9 +123,9 @@ void WorkOn(Job& job, uint32_t thread) {
 }
 
 // A worker outside a square's team spins this many pauses (some 100 us) before it sleeps; one of the
-// team spins for at most kAwakeMicroseconds without a new stage.
+// team spins for up to kAwakeMicroseconds more without a new stage.
 constexpr uint32_t kSpinsBeforeSleep = 2000;
-constexpr int64_t kAwakeMicroseconds = 5000;
+constexpr int64_t kAwakeMicroseconds = 200;
 
 int64_t Microseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(

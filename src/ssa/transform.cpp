@@ -138,13 +138,12 @@ bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before, u
       uint32_t* lower = p.area + p.table[b];
       uint32_t* upper = p.area + p.table[b + s];
       const uint32_t e = (b & (s - 1)) * factor;
-      if (p.forward) {
-        if (butterflies) Butterfly(lower, upper, p.modDW);
+      if (!butterflies)
         MulPow2(upper, e, scratch, p.modDW);
-      } else {
-        MulPow2(upper, e, scratch, p.modDW);
-        Butterfly(lower, upper, p.modDW);
-      }
+      else if (p.forward)
+        ForwardPosition(lower, upper, e, scratch, p.modDW);
+      else
+        InversePosition(lower, upper, e, scratch, p.modDW);
     }
   }
   // The group's elements are final: they take the finishing step while they are in the cache.

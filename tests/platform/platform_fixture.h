@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "platform/ws_internal.h"
+#include "support/temp_file.h"
 
 namespace platformtest {
 
@@ -168,9 +170,12 @@ class PlatformTest : public ::testing::Test {
   void Start(const std::string& script, int width = 1024, int height = 768) {
     script_ = script.empty() ? "\n" : script;  // a blank line is skipped like no input at all
     // Temporary files rather than memory streams, which Windows does not have.
-    scriptFile_ = std::tmpfile();
-    errorsFile_ = std::tmpfile();
-    outputFile_ = std::tmpfile();
+    scriptTemp_ = std::make_unique<testsupport::TempFile>();
+    errorsTemp_ = std::make_unique<testsupport::TempFile>();
+    outputTemp_ = std::make_unique<testsupport::TempFile>();
+    scriptFile_ = scriptTemp_->get();
+    errorsFile_ = errorsTemp_->get();
+    outputFile_ = outputTemp_->get();
     ASSERT_TRUE(scriptFile_ && errorsFile_ && outputFile_);
     std::fwrite(script_.data(), 1, script_.size(), scriptFile_);
     std::rewind(scriptFile_);
@@ -234,12 +239,13 @@ class PlatformTest : public ::testing::Test {
   }
   void TearDown() override {
     PlatformShutdown();
-    fclose(scriptFile_);
-    fclose(errorsFile_);
-    fclose(outputFile_);
+    scriptTemp_.reset();
+    errorsTemp_.reset();
+    outputTemp_.reset();
   }
 
   std::string script_;
+  std::unique_ptr<testsupport::TempFile> scriptTemp_, errorsTemp_, outputTemp_;
   FILE* scriptFile_ = nullptr;
   FILE* errorsFile_ = nullptr;
   FILE* outputFile_ = nullptr;

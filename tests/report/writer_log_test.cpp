@@ -158,21 +158,30 @@ uint64_t Counter() {
   return g_readings * 1000000;
 }
 
+// A log of that processor begun afresh in a language: the start-up's lines and the processor
+// report, page blocks refused meanwhile by `refusal` unless it is nullptr.
+void StartLogOf(uint32_t signature, uint32_t language, PageBlockRefusalHook refusal = nullptr) {
+  ResetLogForTesting();
+  g_signature = signature;
+  g_readings = 0;
+  SetCpuidSource(&FakeProcessor);
+  SetLocalTimeSource(SteppingClock);
+  SetReportCycleCounterForTesting(Counter);
+  RequestMemoryLogging();
+  StartLogging();
+  SetLanguage(language);
+  SetPageBlockRefusalHook(refusal);
+  ReportProcessor();
+  SetPageBlockRefusalHook(nullptr);
+  SetCpuidSource(nullptr);
+  SetReportCycleCounterForTesting(nullptr);
+}
+
 TEST_F(WriterLog, LogsOfTwoProcessorsGetPlotsOfTheirOwn) {
   // Model 5 stepping 2 and model 6 stepping 2 of family 6; the same action and sizes in both.
   std::vector<std::string> logs;
   for (uint32_t signature : {0x652u, 0x662u}) {
-    ResetLogForTesting();
-    g_signature = signature;
-    g_readings = 0;
-    SetCpuidSource(&FakeProcessor);
-    SetLocalTimeSource(SteppingClock);
-    SetReportCycleCounterForTesting(Counter);
-    RequestMemoryLogging();
-    StartLogging();
-    ReportProcessor();
-    SetCpuidSource(nullptr);
-    SetReportCycleCounterForTesting(nullptr);
+    StartLogOf(signature, LanguageEnglish);
     LogWriter(31, 0);
     LogWriter(51, 0);  // "Action 4:"
     for (uint32_t bits : {101u, 201u, 301u, 401u}) {
@@ -213,20 +222,7 @@ bool RefuseEveryBlock(size_t) {
 TEST_F(WriterLog, AClockLineWithoutItsFigureGivesNone) {
   std::vector<std::string> logs;
   for (uint32_t language : {LanguageEnglish, LanguageDutch, LanguageGerman}) {
-    ResetLogForTesting();
-    g_signature = 0x652;
-    g_readings = 0;
-    SetCpuidSource(&FakeProcessor);
-    SetLocalTimeSource(SteppingClock);
-    SetReportCycleCounterForTesting(Counter);
-    RequestMemoryLogging();
-    StartLogging();
-    SetLanguage(language);
-    SetPageBlockRefusalHook(RefuseEveryBlock);
-    ReportProcessor();
-    SetPageBlockRefusalHook(nullptr);
-    SetCpuidSource(nullptr);
-    SetReportCycleCounterForTesting(nullptr);
+    StartLogOf(0x652, language, RefuseEveryBlock);
     LogWriter(51, 0);  // "Action 4:"
     LogCycles(26, 101, 2000);
     logs.push_back(RingImage());

@@ -24,6 +24,7 @@
 #include "platform/script.h"
 #include "shell/shell.h"
 #include "shell/viewers/viewers.h"
+#include "support/temp_file.h"
 
 namespace shelltest {
 
@@ -125,9 +126,10 @@ class ProgramTest : public ::testing::Test {
     if (reportCounter_) SetReportCycleCounterForTesting(reportCounter_);
     ResetViewersForTesting();
     CalcReturnCode = 0;
-    FILE* in = std::tmpfile();
-    FILE* out = std::tmpfile();
-    FILE* errors = std::tmpfile();
+    testsupport::TempFile inFile, outFile, errorsFile;
+    FILE* in = inFile.get();
+    FILE* out = outFile.get();
+    FILE* errors = errorsFile.get();
     std::fwrite(script.data(), 1, script.size(), in);
     std::rewind(in);
     PlatformOptions options;
@@ -162,9 +164,6 @@ class ProgramTest : public ::testing::Test {
       run.endLine = run.errors.substr(from);
       run.errors.erase(from);
     }
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(errors);
     return run;
   }
 

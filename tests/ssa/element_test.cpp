@@ -108,6 +108,65 @@ TEST_P(Fixture, ButterflyMatchesGmpForEveryPairOfKinds) {
   }
 }
 
+// The transforms' two positions, (a + b, (a - b) 2^c) and (a + b 2^c, a - b 2^c), for every pair of
+// kinds and a spread of shifts (c < n), a = b among them; the out-of-place path at the even sizes.
+TEST_P(Fixture, PositionsMatchGmpForEveryPairOfKinds) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (uint32_t m : kSizes) {
+    Modulus(mod.v, m);
+    Element a(m), b(m), scratch(m);
+    std::vector<uint32_t> shifts;
+    for (uint32_t c : Shifts(m, rng))
+      if (c < 32 * m) shifts.push_back(c);  // c = n is no twiddle
+    for (Kind ka : kAllKinds) {
+      for (Kind kb : kAllKinds) {
+        for (size_t round = 0; round < 4; ++round) {
+          Make(v.v, ka, m, rng);
+          Make(w.v, kb, m, rng);
+          if (round == 3) mpz_set(w.v, v.v);  // a = b
+          uint32_t c = shifts[rng() % shifts.size()];
+          if (round == 0 && ka == Kind::One && kb == Kind::One) {
+            // the shift gives 2^n (the 2^n + 1 after its borrow carries out of every word): a - b and
+            // b are 2^(n - c)
+            c = shifts[1 + rng() % (shifts.size() - 1)];
+            mpz_ui_pow_ui(w.v, 2, 32 * m - c);
+            mpz_mul_2exp(v.v, w.v, 1);
+          }
+          const std::string where =
+              " m=" + std::to_string(m) + " c=" + std::to_string(c) + " a=" + Hex(v.v) + " b=" + Hex(w.v);
+          Mpz shifted;
+          for (bool forward : {true, false}) {
+            Set(a, v.v);
+            Set(b, w.v);
+            scratch.words[0] = 2 * m;
+            if (forward) {
+              ForwardPosition(a.p(), b.p(), c, scratch.p(), m);
+              mpz_add(expect.v, v.v, w.v);
+            } else {
+              InversePosition(a.p(), b.p(), c, scratch.p(), m);
+              mpz_mul_2exp(shifted.v, w.v, c);
+              mpz_add(expect.v, v.v, shifted.v);
+            }
+            const std::string what = (forward ? "ForwardPosition" : "InversePosition") + where;
+            mpz_mod(expect.v, expect.v, mod.v);
+            Get(got.v, a, what + " (sum)");
+            EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << what << " (sum)";
+            if (forward) {
+              mpz_sub(expect.v, v.v, w.v);
+              mpz_mul_2exp(expect.v, expect.v, c);
+            } else {
+              mpz_sub(expect.v, v.v, shifted.v);
+            }
+            mpz_mod(expect.v, expect.v, mod.v);
+            Get(got.v, b, what + " (difference)");
+            EXPECT_EQ(mpz_cmp(got.v, expect.v), 0) << what << " (difference)";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_P(Fixture, ReduceProductAndSquareElementMatchGmp) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   struct Case {

@@ -149,10 +149,11 @@ TEST_P(FixedKernels, MatchesGmpAtEveryInnerSize) {
 }
 
 // Corrections that run past word 0: a sum of 2^n + 1 (0) and 2^n + 2 (1), a difference of -1 (2^n),
-// and shifts whose final +1 carries beyond word 0.
-template <CpuPath kPath>
+// and shifts whose final +1 carries beyond word 0, alone and in both positions; at a size that runs the
+// positions in place (6 words) and at one that runs them out of place (21).
+template <uint32_t W, CpuPath kPath>
 void CheckCorrections() {
-  constexpr uint32_t W = 6, m = 2 * W, n = 64 * W;
+  constexpr uint32_t m = 2 * W, n = 64 * W;
   using K = ssafixed::FixedElement<W, kPath>;
   Oracle o(m);
   Element a(m), b(m), scratch(m);
@@ -192,14 +193,38 @@ void CheckCorrections() {
       Set(e, o.v.v);
       K::MulPow2(e.p(), c, buffer, scratch.p());
       o.Shifted(o.v.v, c);
-      o.Check(e, "MulPow2 of " + Hex(o.v.v) + " by " + std::to_string(c));
+      const std::string what = Hex(o.v.v) + " by " + std::to_string(c);
+      o.Check(e, "MulPow2 of " + what);
+      // the same shifts inside the positions: b = x in the inverse one, a - b = x in the forward one
+      Mpz x, three;
+      mpz_set(x.v, o.v.v);
+      mpz_set_ui(three.v, 3);
+      Set(a, three.v);
+      Set(b, x.v);
+      K::ShiftThenButterfly(a.p(), b.p(), c, buffer, scratch.p());
+      mpz_add(o.expect.v, three.v, o.expect.v);
+      mpz_mod(o.expect.v, o.expect.v, o.mod.v);
+      o.Check(a, "ShiftThenButterfly sum, b = " + what);
+      o.Shifted(x.v, c);
+      mpz_sub(o.expect.v, three.v, o.expect.v);
+      mpz_mod(o.expect.v, o.expect.v, o.mod.v);
+      o.Check(b, "ShiftThenButterfly difference, b = " + what);
+      mpz_add_ui(o.w.v, x.v, 3);
+      Set(a, o.w.v);
+      Set(b, three.v);
+      K::ButterflyThenShift(a.p(), b.p(), c, buffer, scratch.p());
+      o.Shifted(x.v, c);
+      o.Check(b, "ButterflyThenShift difference, a - b = " + what);
     }
   }
 }
 
 template <CpuPath kPath>
 struct Corrections {
-  static void Run() { CheckCorrections<kPath>(); }
+  static void Run() {
+    CheckCorrections<6, kPath>();
+    CheckCorrections<21, kPath>();
+  }
 };
 
 TEST_P(FixedKernels, CorrectionsBeyondWordZero) {

@@ -28,6 +28,7 @@ void ExpectTableFor(CpuPath path) {
   EXPECT_EQ(now.addMulDoubledWords, want.addMulDoubledWords) << CpuPathName(path);
   EXPECT_EQ(now.squareRow64Whole, want.squareRow64Whole) << CpuPathName(path);
   EXPECT_EQ(now.butterflyWords, want.butterflyWords) << CpuPathName(path);
+  EXPECT_EQ(now.butterflyWordsTo, want.butterflyWordsTo) << CpuPathName(path);
 }
 
 TEST(KernelTable, FollowsTheForcedPath) {

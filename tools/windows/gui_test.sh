@@ -94,13 +94,21 @@ entry_pixels() {
   convert "$1" -crop 225x95+15+55 +repage -format %c histogram:info:- | grep -ci "$2" || true
 }
 
-(
-  status=0
-  wine "$exe" </dev/null >out.txt 2>err.txt || status=$?
-  echo "$status" >status.txt
-) &
-pid=$!
+# Starts a program's window (standard input no pipe) in the new folder $1 of the scratch folder and
+# waits for its opening lines; $pid is the job, status.txt gets the exit status.
+start_window() {
+  mkdir "$scratch/$1"
+  cd "$scratch/$1"
+  (
+    status=0
+    wine "$2" </dev/null >out.txt 2>err.txt || status=$?
+    echo "$status" >status.txt
+  ) &
+  pid=$!
+  wait_log "Quadrel Program Version 3.0" 60
+}
 
+start_window first "$exe"
 window=""
 for _ in $(seq 60); do
   window=$(xdotool search --name "^Quadrel Program" 2>/dev/null | head -1) || true
@@ -110,7 +118,6 @@ done
 [ -n "$window" ] || fail "no window \"Quadrel Program\" appeared"
 title=$(xdotool getwindowname "$window")
 [ "$title" = "Quadrel Program         " ] || fail "the window title is \"$title\""
-wait_log "Quadrel Program Version 3.0" 60
 
 # Alt+A opens the Action menu, as the status bar says.
 keys alt+a
@@ -215,18 +222,6 @@ wine "$report" --csv "$log" >report.csv 2>report-err.txt || fail "quadrel-report
 grep -q "^4,.*,Karatsuba," report.csv || fail "quadrel-report.exe finds no Karatsuba figure of action 4"
 cp "$log" "$artefacts/"
 
-# Starts quadrel.exe's window in the folder $1 and waits for its opening lines; $pid is the job.
-start_window() {
-  mkdir "$scratch/$1"
-  cd "$scratch/$1"
-  (
-    status=0
-    wine "$exe" </dev/null >out.txt 2>err.txt || status=$?
-    echo "$status" >status.txt
-  ) &
-  pid=$!
-  wait_log "Quadrel Program Version 3.0" 60
-}
 # Chooses Exit program and waits for the status 118.
 exit_program() {
   keys F10 Down Up Return
@@ -240,7 +235,7 @@ exit_program() {
 
 # The cycle figures of action 4 in the window against those of the same program headless.
 for round in 1 2; do
-  start_window "window-$round"
+  start_window "window-$round" "$exe"
   keys F10 Down Down Down Down Return  # action 4
   wait_text "Input       14,001 bits     SSACycles:" 120
   sleep 1
@@ -287,15 +282,7 @@ echo "gui_test: started from the desktop, quadrel.exe shows no console window, q
 
 # Ctrl+C (SIGINT, which Wine turns into the console's Ctrl+C event) ends a windowed run of the
 # console program as closing the main window does: status 0, the log closed with its last line.
-mkdir "$scratch/second"
-cd "$scratch/second"
-(
-  status=0
-  wine "$cli" </dev/null >out.txt 2>err.txt || status=$?
-  echo "$status" >status.txt
-) &
-pid=$!
-wait_log "Quadrel Program Version 3.0" 60
+start_window second "$cli"
 signal_ours INT
 for _ in $(seq 30); do
   [ -s status.txt ] && break

@@ -1,7 +1,8 @@
 #!/bin/sh
 # make test-windows: installs what is missing, cross-builds GoogleTest and GMP for the target,
 # builds the Windows tests (build-win-test) and runs every one that does not need POSIX under Wine
-# through CTest, each with a timeout. The Wine prefix is the project's own (tools/windows/wine-env.sh).
+# through CTest, each with a timeout, then makes the Windows download and checks it. The Wine prefix
+# is the project's own (tools/windows/wine-env.sh).
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,7 +20,10 @@ cmake --build build-win-test -j "$jobs"
 wine_prepare
 trap wine_stop EXIT INT TERM
 cd build-win-test
-# A test program that crashes inside Wine itself (seen once: a page fault in one of Wine's DLLs
-# as test_shell ended, with 16 programs at once; never alone) is run again, at most twice; a test
-# that fails on its own checks fails every time and so still fails the run.
-ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The download of `make package-windows`, made from the Release build (build-win): its listing,
+# README.txt and programs, and the unpacked console program run here (tools/package/windows_test.sh).
+cd "$root"
+make --no-print-directory package-windows JOBS="$jobs"
+tools/package/windows_test.sh build-win

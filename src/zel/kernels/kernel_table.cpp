@@ -18,7 +18,8 @@ constexpr KernelTable kPortable{AddWordsPortable,
                                 AddSubWordsTwoPasses<false>,
                                 AddMulDoubledWordsPortable,
                                 SquareRow64WholePortable,
-                                ButterflyWordsPortable};
+                                ButterflyWordsPortable,
+                                ButterflyWordsToPortable};
 
 }  // namespace
 
@@ -39,6 +40,7 @@ KernelTable KernelTableFor(CpuPath path) {
   table.addMulDoubledWords = AddMulDoubledWordsAdx;
   table.squareRow64Whole = SquareRow64WholeAdx;
   table.butterflyWords = ButterflyWordsAdx;
+  table.butterflyWordsTo = ButterflyWordsToAdx;
 #else
   (void)path;
 #endif

@@ -26,6 +26,8 @@ struct KernelTable {
   void (*squareRow64Whole)(uint32_t* rp, const uint32_t* ap, size_t count);
   // kernels/butterfly_words.h
   void (*butterflyWords)(uint32_t* x, uint32_t* y, uint64_t words, uint8_t* carry, uint8_t* borrow);
+  void (*butterflyWordsTo)(uint32_t* x, const uint32_t* y, uint32_t* d, uint64_t words, uint8_t* carry,
+                           uint8_t* borrow);
 };
 
 extern KernelTable g_kernelTable;

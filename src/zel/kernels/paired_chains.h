@@ -5,7 +5,8 @@
 //   - KERNEL_PAIRED_WALK: a loop over any count, the count % 4 single words first, then four words a
 //     turn; only mov, lea and jrcxz run between the words, so both flags carry through;
 //   - KERNEL_BUTTERFLY_WORD: x + y on the carry flag and x - y on the overflow flag from the same two
-//     words, the difference as ~(~x + y), whose carry is the borrow of x - y (not, adox, not).
+//     words, the difference as ~(~x + y), whose carry is the borrow of x - y (not, adox, not);
+//     KERNEL_BUTTERFLY_WORD_TO the same with the difference stored to a third pointer.
 // Only for processors with ADX; the kernels that use them say what runs elsewhere.
 #pragma once
 
@@ -32,16 +33,18 @@
   "jrcxz 2f\n\t"                                                   \
   "jmp 4b\n"                                                       \
   "2:\n\t"
-// One butterfly word: x[off] <- x + y (carry flag), y[off] <- x - y (overflow flag). x and y name the
-// pointer operands; %[t], %[u] and %[v] are scratch register operands.
-#define KERNEL_BUTTERFLY_WORD(off, x, y)  \
-  "movq " off "(%[" x "]), %[u]\n\t"      \
-  "movq " off "(%[" y "]), %[v]\n\t"      \
-  "movq %[u], %[t]\n\t"                   \
-  "adcxq %[v], %[t]\n\t"                  \
-  "notq %[u]\n\t"                         \
-  "adoxq %[v], %[u]\n\t"                  \
-  "notq %[u]\n\t"                         \
-  "movq %[t], " off "(%[" x "])\n\t"      \
-  "movq %[u], " off "(%[" y "])\n\t"
+// One butterfly word: x[off] <- x + y (carry flag), d[off] <- x - y (overflow flag). x, y and d name
+// the pointer operands (d may be y); %[t], %[u] and %[v] are scratch register operands.
+#define KERNEL_BUTTERFLY_WORD_TO(off, x, y, d) \
+  "movq " off "(%[" x "]), %[u]\n\t"           \
+  "movq " off "(%[" y "]), %[v]\n\t"           \
+  "movq %[u], %[t]\n\t"                        \
+  "adcxq %[v], %[t]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "adoxq %[v], %[u]\n\t"                       \
+  "notq %[u]\n\t"                              \
+  "movq %[t], " off "(%[" x "])\n\t"           \
+  "movq %[u], " off "(%[" d "])\n\t"
+// One butterfly word in place: x[off] <- x + y, y[off] <- x - y.
+#define KERNEL_BUTTERFLY_WORD(off, x, y) KERNEL_BUTTERFLY_WORD_TO(off, x, y, y)
 // clang-format on

@@ -2,7 +2,8 @@
 // instantiation for each inner element size that the parameter tables reach (W = 6 .. 42).
 //   Chain: out <- x ± y, the borrow (carry) out of the top: the adc/sbb chain of
 //     kernels/carry_chain.h unrolled over W words, or C++ on the portable path.
-//   ButterflyChains: a <- a + b and b <- a - b in place, both flags out. ADX path: one pass of butterfly
+//   SumAndDifference: a <- a + y and d <- a - y, both flags out (d may be y on the ADX path only);
+//     ButterflyChains is it in place. ADX path: one pass of butterfly
 //     words (kernels/paired_chains.h), the sum on the carry flag and the difference on the overflow
 //     flag; baseline path: the difference through a stack copy d by an sbb chain, the sum by an adc
 //     chain, then d copied to b in whole 64-bit words (so that each load finds the store before it);
@@ -85,12 +86,13 @@ __attribute__((always_inline)) inline uint8_t Chain(void* out, const void* x, co
 }
 #undef ELEMENT_CHAIN
 
-// The two chains of a butterfly of plain values in place: a <- a + b, b <- a - b as 64-bit words (a
-// and b point at the elements' header words); returns the carry out of the sum and the borrow out of
-// the difference.
+// a <- a + y, d <- a - y over W words (pointers at the first word); the carry out of the sum and the
+// borrow out of the difference. ADX: one pass of butterfly words, where d may be y; baseline: an sbb
+// chain for the difference, then an adc chain for the sum; portable: the same in C++. Except on the
+// ADX path d must be apart from a and y.
 template <uint32_t W, CpuPath kPath>
-__attribute__((always_inline)) inline void ButterflyChains(uint32_t* a, uint32_t* b, uint8_t* carry,
-                                                           uint8_t* borrow) {
+__attribute__((always_inline)) inline void SumAndDifference(uint32_t* a, const uint32_t* y, uint32_t* d,
+                                                            uint8_t* carry, uint8_t* borrow) {
 #if defined(QUADREL_KERNEL_ASM)
   if constexpr (kPath == CpuPath::Adx) {
     uint64_t t, u, v;
@@ -99,47 +101,54 @@ __attribute__((always_inline)) inline void ButterflyChains(uint32_t* a, uint32_t
         "xorl %k[t], %k[t]\n\t"  // clears CF and OF
         ".set chain_offset, 0\n\t"
         ".rept %c[W]\n\t"
-        KERNEL_BUTTERFLY_WORD("chain_offset", "a", "b")
+        KERNEL_BUTTERFLY_WORD_TO("chain_offset", "a", "y", "d")
         ".set chain_offset, chain_offset + 8\n\t"
         ".endr\n\t"
         "setc %[carry]\n\t"
         "seto %[borrow]"
         : [t] "=&r"(t), [u] "=&r"(u), [v] "=&r"(v), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
-        : [a] "r"(a + 1), [b] "r"(b + 1), [W] "i"(W)
+        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
         : "cc", "memory");
     // clang-format on
     return;
   }
-#endif
-  uint64_t d[W];
-#if defined(QUADREL_KERNEL_ASM)
   if constexpr (kPath == CpuPath::Baseline) {
     uint64_t t;
     // clang-format off
     asm volatile(
         "xorl %k[t], %k[t]\n\t"
-        KERNEL_CHAIN_REPT("sbbq", "%c[W]", "a", "b", "d")
+        KERNEL_CHAIN_REPT("sbbq", "%c[W]", "a", "y", "d")
         "setc %[borrow]\n\t"
         "xorl %k[t], %k[t]\n\t"
-        KERNEL_CHAIN_REPT("adcq", "%c[W]", "a", "b", "a")
-        "setc %[carry]\n\t"
-        ".set chain_offset, 0\n\t"
-        ".rept %c[W]\n\t"
-        "movq chain_offset(%[d]), %[t]\n\t"
-        "movq %[t], chain_offset(%[b])\n\t"
-        ".set chain_offset, chain_offset + 8\n\t"
-        ".endr"
+        KERNEL_CHAIN_REPT("adcq", "%c[W]", "a", "y", "a")
+        "setc %[carry]"
         : [t] "=&r"(t), [carry] "=&r"(*carry), [borrow] "=&r"(*borrow)
-        : [a] "r"(a + 1), [b] "r"(b + 1), [d] "r"(d), [W] "i"(W)
+        : [a] "r"(a), [y] "r"(y), [d] "r"(d), [W] "i"(W)
         : "cc", "memory");
     // clang-format on
     return;
   }
 #endif
-  *borrow = Chain<W, false, true>(d, a + 1, b + 1);
-  *carry = Chain<W, true, true>(a + 1, a + 1, b + 1);
+  *borrow = Chain<W, false, true>(d, a, y);
+  *carry = Chain<W, true, true>(a, a, y);
+}
+
+// The two chains of a butterfly of plain values in place: a <- a + b, b <- a - b as 64-bit words (a
+// and b point at the elements' header words); returns the carry out of the sum and the borrow out of
+// the difference. ADX: one pass, the difference stored over b's words as they are read; elsewhere
+// the difference goes through a stack copy d, copied to b in whole 64-bit words (so that each load
+// finds the store before it).
+template <uint32_t W, CpuPath kPath>
+__attribute__((always_inline)) inline void ButterflyChains(uint32_t* a, uint32_t* b, uint8_t* carry,
+                                                           uint8_t* borrow) {
+  if constexpr (kPath == CpuPath::Adx) {
+    SumAndDifference<W, kPath>(a + 1, b + 1, b + 1, carry, borrow);
+  } else {
+    uint64_t d[W];
+    SumAndDifference<W, kPath>(a + 1, b + 1, reinterpret_cast<uint32_t*>(d), carry, borrow);
 #pragma GCC unroll 64
-  for (uint32_t i = 0; i < W; ++i) StoreLimbPair(b + 1 + 2 * i, d[i]);
+    for (uint32_t i = 0; i < W; ++i) StoreLimbPair(b + 1 + 2 * i, d[i]);
+  }
 }
 
 // The buffer's middle W + 1 words <- x << r, 0 <= r < 64, x at any 4-byte alignment.

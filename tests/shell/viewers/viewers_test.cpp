@@ -12,6 +12,7 @@
 #include "log/log_testing.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr uint32_t kViewerStyles = kWsPopup | kWsChild | kWsVisible | kWsCaption
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    script_ = std::tmpfile();
+    script_ = scriptFile_.get();
     PlatformOptions options;
     options.backEnd = PlatformBackEnd::kHeadless;
     options.script = script_;
@@ -47,7 +48,6 @@ class ViewerTest : public ::testing::Test {
     ResetLogForTesting();
     ResetViewersForTesting();
     PlatformShutdown();
-    std::fclose(script_);
   }
 
   WsWindow Open(const char* className, int32_t height = 598) {
@@ -79,6 +79,7 @@ class ViewerTest : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(MemoryLogArea()) + 82 * slot, 80);
   }
 
+  testsupport::TempFile scriptFile_;  // an empty script
   FILE* script_ = nullptr;
   WsWindow main_ = 0;
 };
