@@ -179,8 +179,9 @@ void SchoolbookSquare() {
 
 int main() {
   MeasureTsc();
-  std::printf("time-stamp counter: %.3f GHz; %s build\n", g_tscPerSecond / 1e9,
-              kBuildHasAdxAndBmi2 ? "-march=native" : "portable");
+  std::printf(
+      "time-stamp counter: %.3f GHz; the path %s\n", g_tscPerSecond / 1e9,
+      kCpuPathFixed ? "fixed at compile time (-march=native on an ADX processor)" : "chosen at run time");
   CarryChain();
   DualPass();
   Butterfly();

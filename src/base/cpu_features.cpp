@@ -35,14 +35,10 @@ bool CpuidReportsAdxAndBmi2() {
   return (ebx & kBmi2Bit) && (ebx & kAdxBit);
 }
 
-bool HostHasAdxAndBmi2() {
-  static const bool has = kBuildHasAdxAndBmi2 || CpuidReportsAdxAndBmi2();
-  return has;
-}
-
 CpuPath HostCpuPath() {
 #if defined(__x86_64__)
-  return HostHasAdxAndBmi2() ? CpuPath::Adx : CpuPath::Baseline;
+  static const bool adx = kBuildHasAdxAndBmi2 || CpuidReportsAdxAndBmi2();
+  return adx ? CpuPath::Adx : CpuPath::Baseline;
 #else
   return CpuPath::Portable;
 #endif
@@ -54,7 +50,6 @@ bool CpuPathRunnable(CpuPath path) {
 }
 
 bool ForceKernelPath(CpuPath path) {
-  (void)g_chosen;
   if (!CpuPathRunnable(path)) return false;
   SetPath(path);
   return true;

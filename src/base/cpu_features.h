@@ -19,10 +19,6 @@ enum class CpuPath : uint8_t {
 // True when CPUID leaf 7 reports both ADX and BMI2; false without CPUID or without leaf 7.
 bool CpuidReportsAdxAndBmi2();
 
-// The answer for this process, asked once (through the CPUID seam, so a test's processor counts
-// only for calls of CpuidReportsAdxAndBmi2 itself).
-bool HostHasAdxAndBmi2();
-
 // True when the compiler may use adcx, adox and mulx everywhere (the build targets such a processor).
 constexpr bool kBuildHasAdxAndBmi2 =
 #if defined(__x86_64__) && defined(__ADX__) && defined(__BMI2__)
@@ -40,7 +36,8 @@ constexpr bool kCpuPathFixed =
 #endif
 
 // The fastest path this processor runs: Adx where it has ADX and BMI2, else Baseline on x86-64, else
-// Portable.
+// Portable. Asked once, through the CPUID seam, so a test's processor counts only for calls of
+// CpuidReportsAdxAndBmi2 itself; a build for a processor with ADX and BMI2 runs only on one.
 CpuPath HostCpuPath();
 
 // Whether the kernels can follow `path` in this process: the processor runs it, and the build has
