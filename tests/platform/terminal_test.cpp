@@ -85,11 +85,14 @@ class Tmux : public ::testing::Test {
     pid_ = std::stoi(ReadFile(dir_ + "/pid"));
   }
   std::string Screen() { return TmuxCommand("capture-pane -p"); }
+  // Waits up to 30 s: on a machine busy with parallel test programs the fixture's start (and each
+  // tmux call that reads the screen) can take many times its usual tenth of a second.
   bool WaitFor(const std::string& text, bool present = true) {
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
       if ((Screen().find(text) != std::string::npos) == present) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
   }
   void Keys(const std::string& keys) { TmuxCommand("send-keys " + keys); }

@@ -610,7 +610,7 @@ class TerminalSession {
   }
   std::string Screen() { return Output("capture-pane -t q -p"); }
   // Waits up to `seconds` for `text` to appear on the screen.
-  bool WaitFor(const std::string& text, double seconds = 10) {
+  bool WaitFor(const std::string& text, double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (Screen().find(text) != std::string::npos) return true;
