@@ -17,13 +17,16 @@
 // as the template parameter (portable C++, adc and sbb, or adcx and adox).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "base/cpu_features.h"
 #include "ssa/ssa_internal.h"
 #include "zel/kernels/ssa_element_chains.h"
 #include "zel/kernels/ssa_fused_positions.h"
+#include "zel/kernels/ssa_register_positions.h"
 #include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
@@ -36,6 +39,12 @@ using kernels::element::ShiftBuffer;
 // The positions go out of place from this many words on; below, the four passes in place are faster
 // (kernels/ssa_fused_positions.h's head gives the figures).
 constexpr uint32_t kFusedWords = 10;
+// The sizes whose positions keep their words in registers (kernels/ssa_register_positions.h): up to 7
+// words, since the difference, the chain's words and the pointers must all fit the general registers
+// (at 9 words the compiled twin spills and runs 4 % slower than the passes in place).
+constexpr bool InRegisters(uint32_t W) {
+  return W == 6 || W == 7;
+}
 
 template <uint32_t W, CpuPath kPath>
 struct FixedElement {
@@ -67,6 +76,7 @@ struct FixedElement {
   // difference goes to the buffer's middle and comes back shifted (kernels/ssa_fused_positions.h).
   static void ButterflyThenShift(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
+    if constexpr (InRegisters(W)) return kForwardPositions[c / 64](a, b, c, buffer, scratch);
     if (W < kFusedWords || ((a[0] | b[0]) & kFlags)) {
       Butterfly(a, b);
       MulPow2(b, c, buffer, scratch);
@@ -100,6 +110,7 @@ struct FixedElement {
   // words on, the shifted b goes to the buffer's middle and the butterfly takes it from there.
   static void ShiftThenButterfly(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
+    if constexpr (InRegisters(W)) return kInversePositions[c / 64](a, b, c, buffer, scratch);
     if (W < kFusedWords || c == 0 || ((a[0] | b[0]) & kFlags)) {
       MulPow2(b, c, buffer, scratch);
       Butterfly(a, b);
@@ -120,6 +131,17 @@ struct FixedElement {
     Finish(a, b, carry, borrow);
   }
 
+  // The positions b = first, first + 2 span, ... below D of one stage, each (table[b], table[b + span])
+  // with the twiddle 2^c, the forward or the inverse kind; each c picks the chain of its word offset.
+  static void ForwardRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
+                         uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    kForwardRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
+  }
+  static void InverseRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
+                         uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    kInverseRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
+  }
+
   // e <- (low 2 ModDW limbs of t) - (high ones), t an exact square of a plain element (ReduceProduct).
   static void Reduce(uint32_t* e, const uint32_t* t) {
     const uint8_t borrow = kernels::element::Chain<W, false, kPortable>(e + 1, t + 1, t + 1 + kModDW);
@@ -135,6 +157,204 @@ struct FixedElement {
   }
 
  private:
+  static constexpr bool kAsmRegisters = !kPortable && InRegisters(W);
+  using Run = void (*)(uint32_t*, const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, ShiftBuffer<W>&,
+                       uint32_t*);
+
+  template <uint32_t Q>
+  static void ForwardRunAt(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
+                           uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    for (uint32_t b = first; b < D; b += 2 * span)
+      ForwardInRegisters<Q>(area + table[b], area + table[b + span], c, buffer, scratch);
+  }
+  template <uint32_t Q>
+  static void InverseRunAt(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
+                           uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    for (uint32_t b = first; b < D; b += 2 * span)
+      InverseInRegisters<Q>(area + table[b], area + table[b + span], c, buffer, scratch);
+  }
+  template <uint32_t... Q>
+  static constexpr std::array<Run, W> ForwardRuns(std::integer_sequence<uint32_t, Q...>) {
+    return {ForwardRunAt<Q>...};
+  }
+  template <uint32_t... Q>
+  static constexpr std::array<Run, W> InverseRuns(std::integer_sequence<uint32_t, Q...>) {
+    return {InverseRunAt<Q>...};
+  }
+  // e <- lo - hi (kHiMinusLo: hi - lo) of a plain e times 2^c, c = 64 Q + r, the words in registers.
+  template <bool kHiMinusLo, uint32_t Q>
+  static void ShiftInRegisters(uint32_t* e, uint32_t c) {
+    uint64_t x[W], z[W + 1], v[W];
+    kernels::element::LoadWords<W>(e + 1, x);
+    e[0] = kModDW;
+#if defined(QUADREL_KERNEL_ASM)
+    if constexpr (kAsmRegisters) {
+      kernels::element::ShiftUp<W>(x, c % 64, z);
+#pragma GCC unroll 64
+      for (uint32_t k = 0; k < W; ++k) v[k] = z[(W - Q + k) % W];
+      if (kernels::element::RegisterAsm<W>::template Chain<Q, true, kHiMinusLo>(v, z[W], e + 1)) {
+        if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
+      }
+      return;
+    }
+#endif
+    const uint8_t under = kernels::element::ShiftRegisters<W, Q, kHiMinusLo>(x, c % 64, v);
+    v[0] += under;
+    kernels::element::StoreWords<W>(e + 1, v);
+    if (under & (v[0] == 0)) {
+      if (limbs::AddSmall(e + 3, kModDW - 2, 1)) e[0] = kModDW | SsaMaxFlag;
+    }
+  }
+  using ShiftAt = void (*)(uint32_t*, uint32_t);
+  template <bool kHiMinusLo, uint32_t... Q>
+  static constexpr std::array<ShiftAt, W> Shifts(std::integer_sequence<uint32_t, Q...>) {
+    return {ShiftInRegisters<kHiMinusLo, Q>...};
+  }
+  static constexpr std::array<ShiftAt, W> kLoMinusHiShifts =
+      Shifts<false>(std::make_integer_sequence<uint32_t, W>());
+  static constexpr std::array<ShiftAt, W> kHiMinusLoShifts =
+      Shifts<true>(std::make_integer_sequence<uint32_t, W>());
+
+  using Position = void (*)(uint32_t*, uint32_t*, uint32_t, ShiftBuffer<W>&, uint32_t*);
+  template <uint32_t... Q>
+  static constexpr std::array<Position, W> ForwardPositions(std::integer_sequence<uint32_t, Q...>) {
+    return {ForwardInRegisters<Q>...};
+  }
+  template <uint32_t... Q>
+  static constexpr std::array<Position, W> InversePositions(std::integer_sequence<uint32_t, Q...>) {
+    return {InverseInRegisters<Q>...};
+  }
+  static constexpr std::array<Position, W> kForwardPositions =
+      ForwardPositions(std::make_integer_sequence<uint32_t, W>());
+  static constexpr std::array<Position, W> kInversePositions =
+      InversePositions(std::make_integer_sequence<uint32_t, W>());
+  static constexpr std::array<Run, W> kForwardRuns = ForwardRuns(std::make_integer_sequence<uint32_t, W>());
+  static constexpr std::array<Run, W> kInverseRuns = InverseRuns(std::make_integer_sequence<uint32_t, W>());
+
+  // The forward position with the words in registers, c = 64 Q + r.
+  template <uint32_t Q>
+  __attribute__((always_inline)) static void ForwardInRegisters(uint32_t* a, uint32_t* b, uint32_t c,
+                                                                ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if ((a[0] | b[0]) & kFlags) {
+      ::Butterfly(a, b, kModDW);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+#if defined(QUADREL_KERNEL_ASM)
+    if constexpr (kAsmRegisters) {
+      uint64_t d[W], s0;
+      uint8_t carry, borrow;
+      kernels::element::RegisterAsm<W>::DifferenceThenSum(a + 1, b + 1, d, s0, carry, borrow);
+      a[0] = kModDW;
+      b[0] = kModDW;
+      if ((carry & (s0 <= 1)) | (d[0] + borrow == 0)) {  // corrections beyond word 0: the general way
+        StoreLimbPair(a + 1, s0);
+        kernels::element::StoreWords<W>(b + 1, d);
+        ButterflyCorrections(a, b, kModDW, carry, borrow);
+        MulPow2(b, c, buffer, scratch);
+        return;
+      }
+      StoreLimbPair(a + 1, s0 - carry);
+      d[0] += borrow;
+      uint64_t z[W + 1], v[W];
+      kernels::element::ShiftUp<W>(d, c % 64, z);
+#pragma GCC unroll 64
+      for (uint32_t k = 0; k < W; ++k) v[k] = z[(W - Q + k) % W];
+      if (kernels::element::RegisterAsm<W>::template Chain<Q, true>(v, z[W], b + 1)) {
+        if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+      }
+      return;
+    }
+#endif
+    uint64_t d[W], s[W];
+    uint8_t carry, borrow;
+    kernels::element::DifferenceThenSum<W>(a + 1, b + 1, d, s, &carry, &borrow);
+    a[0] = kModDW;
+    b[0] = kModDW;
+    if ((carry & (s[0] <= 1)) | (d[0] + borrow == 0)) {  // corrections beyond word 0: the general way
+      kernels::element::StoreWords<W>(a + 1, s);
+      kernels::element::StoreWords<W>(b + 1, d);
+      ButterflyCorrections(a, b, kModDW, carry, borrow);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+    s[0] -= carry;
+    kernels::element::StoreWords<W>(a + 1, s);
+    d[0] += borrow;
+    uint64_t o[W];
+    const uint8_t under = kernels::element::ShiftRegisters<W, Q>(d, c % 64, o);
+    o[0] += under;
+    kernels::element::StoreWords<W>(b + 1, o);
+    if (under & (o[0] == 0)) {
+      if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+    }
+  }
+
+  // The inverse position with the words in registers, c = 64 Q + r.
+  template <uint32_t Q>
+  __attribute__((always_inline)) static void InverseInRegisters(uint32_t* a, uint32_t* b, uint32_t c,
+                                                                ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if ((a[0] | b[0]) & kFlags) {
+      MulPow2(b, c, buffer, scratch);
+      Butterfly(a, b);
+      return;
+    }
+#if defined(QUADREL_KERNEL_ASM)
+    if constexpr (kAsmRegisters) {
+      uint64_t x[W], z[W + 1], y[W];
+      kernels::element::LoadWords<W>(b + 1, x);
+      kernels::element::ShiftUp<W>(x, c % 64, z);
+#pragma GCC unroll 64
+      for (uint32_t k = 0; k < W; ++k) y[k] = z[(W - Q + k) % W];
+      if (kernels::element::RegisterAsm<W>::template Chain<Q, false>(y, z[W], b + 1)) {
+        // the 2^n + 1 after the borrow runs past word 0 (rare): the general way
+        kernels::element::StoreWords<W>(b + 1, y);
+        b[0] = kModDW;
+        if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+        Butterfly(a, b);
+        return;
+      }
+      uint64_t s0, d0;
+      uint8_t carry, borrow;
+      kernels::element::RegisterAsm<W>::SumAndDifferenceTo(a + 1, y, b + 1, s0, d0, carry, borrow);
+      a[0] = kModDW;
+      b[0] = kModDW;
+      StoreLimbPair(a + 1, s0);
+      StoreLimbPair(b + 1, d0);
+      if ((carry & (s0 <= 1)) | (d0 + borrow == 0)) return ButterflyCorrections(a, b, kModDW, carry, borrow);
+      StoreLimbPair(a + 1, s0 - carry);
+      StoreLimbPair(b + 1, d0 + borrow);
+      return;
+    }
+#endif
+    uint64_t x[W], y[W];
+    kernels::element::LoadWords<W>(b + 1, x);
+    const uint8_t under = kernels::element::ShiftRegisters<W, Q>(x, c % 64, y);
+    y[0] += under;
+    if (under & (y[0] == 0)) {  // the 2^n + 1 after the borrow runs past word 0 (rare): the general way
+      kernels::element::StoreWords<W>(b + 1, y);
+      b[0] = kModDW;
+      if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+      Butterfly(a, b);
+      return;
+    }
+    uint64_t s[W], d[W];
+    uint8_t carry, borrow;
+    kernels::element::SumAndDifferenceOf<W>(a + 1, y, s, d, &carry, &borrow);
+    a[0] = kModDW;
+    b[0] = kModDW;
+    if ((carry & (s[0] <= 1)) | (d[0] + borrow == 0)) {
+      kernels::element::StoreWords<W>(a + 1, s);
+      kernels::element::StoreWords<W>(b + 1, d);
+      ButterflyCorrections(a, b, kModDW, carry, borrow);
+      return;
+    }
+    s[0] -= carry;
+    d[0] += borrow;
+    kernels::element::StoreWords<W>(a + 1, s);
+    kernels::element::StoreWords<W>(b + 1, d);
+  }
+
   // After lo - hi left a borrow: 2^n + 1 more, that is 1 at word 0; a carry out of it (rare) runs on,
   // and one out of the top is 2^n.
   static void PlusOneAfterBorrow(uint32_t* e, uint8_t borrow) {
@@ -149,6 +369,12 @@ struct FixedElement {
   // a borrow (a carry out of that addition is 2^n).
   template <bool kHiMinusLo>
   static void Shift(uint32_t* e, uint32_t c, ShiftBuffer<W>& buffer) {
+    if constexpr (InRegisters(W)) {
+      if constexpr (kHiMinusLo)
+        return kHiMinusLoShifts[c / 64](e, c);
+      else
+        return kLoMinusHiShifts[c / 64](e, c);
+    }
     kernels::element::ShiftIn<W>(buffer, e + 1, c % 64);
     const uint64_t* base = buffer.words + W - c / 64;
     const uint8_t borrow = kHiMinusLo ? kernels::element::Chain<W, false, kPortable>(e + 1, base + W, base)

@@ -21,6 +21,7 @@
 #include "ssa/carry_steps32.h"
 #include "ssa/fixed_element.h"
 #include "ssa/ssa_internal.h"
+#include "zel/kernels/schoolbook_square.h"
 #include "zel/limb_pairs.h"
 #include "zel/limb_passes.h"
 
@@ -69,6 +70,10 @@ struct FixedSteps {
     for (uint32_t s = D / 4; s >= 1; s /= 2)
       for (uint32_t j = 0; j < s; ++j) {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
+        if constexpr (ssafixed::InRegisters(W)) {
+          Kernels::ForwardRun(area, table, j, s, D, e, buffer, scratch);
+          continue;
+        }
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ButterflyThenShift(area + table[b], area + table[b + s], e, buffer, scratch);
       }
@@ -78,13 +83,22 @@ struct FixedSteps {
     for (uint32_t s = 1; s <= D / 2; s *= 2)
       for (uint32_t j = 0; j < s; ++j) {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
+        if constexpr (ssafixed::InRegisters(W)) {
+          Kernels::InverseRun(area, table, j, s, D, e, buffer, scratch);
+          continue;
+        }
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
       }
   }
   void Square(uint32_t* e) {
     if (e[0] & ssafixed::kFlags) return SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W);
-    SchoolbookSquareLimbs(e + 1, scratch + 1, 2 * W);
+#if defined(QUADREL_KERNEL_ASM)
+    if constexpr (kPath == CpuPath::Adx)  // inlined: no call and no switch over the counts
+      kernels::schoolbook::SquareFixedAdx<W>(e + 1, scratch + 1);
+    else
+#endif
+      SchoolbookSquareLimbs(e + 1, scratch + 1, 2 * W);
     Kernels::Reduce(e, scratch);
   }
 };

@@ -88,14 +88,17 @@ void SquareFixedCount(const uint32_t* a, uint32_t* t) {
 #if defined(QUADREL_KERNEL_ASM)
 // The same square of W words with mulx, adcx and adox, straight-line: first the off-diagonal products
 // once, row i adding a_i * a_j (j > i) into t[i + j], the low halves on the carry flag against t and
-// the high halves on the overflow flag against the next low half; then one pass doubles t on the carry
-// flag and adds the diagonal squares a_k^2 on the overflow flag. t starts at zero. Only for W >= 2.
+// the high halves on the overflow flag against the next low half (row 0 stores its words, the later
+// rows add to them); then one pass doubles t on the carry flag and adds the diagonal squares a_k^2 on
+// the overflow flag. Only the two words that no row writes (t[0] and t[2W - 1]) are zeroed first, so
+// the first loads do not wait for a clearing of the whole product. Only for W >= 2.
 template <uint32_t W>
 [[gnu::always_inline]] inline void SquareFixedAdx(const uint32_t* a, uint32_t* t) {
-  std::memset(t, 0, 16 * W);
   uint64_t lo, hi, previous, zero, t0, t1;
   // clang-format off
   asm volatile(
+      "movq $0, (%[t])\n\t"
+      "movq $0, (2 * %c[W] - 1) * 8(%[t])\n\t"
       ".set word_i, 0\n\t"
       ".rept %c[W] - 1\n\t"
       "movq word_i * 8(%[a]), %%rdx\n\t"
@@ -104,7 +107,9 @@ template <uint32_t W>
       ".set word_j, word_i + 1\n\t"
       ".rept %c[W] - 1 - word_i\n\t"
       "mulx word_j * 8(%[a]), %[lo], %[hi]\n\t"
+      ".if word_i\n\t"
       "adcx (word_i + word_j) * 8(%[t]), %[lo]\n\t"
+      ".endif\n\t"
       "adox %[previous], %[lo]\n\t"
       "movq %[lo], (word_i + word_j) * 8(%[t])\n\t"
       "movq %[hi], %[previous]\n\t"
