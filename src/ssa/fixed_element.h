@@ -142,6 +142,45 @@ struct FixedElement {
     kInverseRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
   }
 
+  // The split's pieces of W - 1 limbs at low and high (a half of the element is W / 2 words, W even),
+  // weighted and through the first stage: u <- (low + 2^(n/2) high) 2^cu and
+  // v <- (low + 1 + 2^(n/2) (2^(n/2) - high)) 2^cv (v = u when high is 0), cu < n, cv <= 2n, the words
+  // in registers. Returns false (nothing written) when both pieces are 0.
+  static bool SplitPair(const uint32_t* low, const uint32_t* high, uint32_t* u, uint32_t* v, uint32_t cu,
+                        uint32_t cv, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    static_assert(W % 2 == 0);
+    constexpr uint32_t kHalf = W / 2;
+    uint64_t x[W];
+#pragma GCC unroll 64
+    for (uint32_t i = 0; i + 1 < kHalf; ++i) {
+      x[i] = LoadLimbPair(low + 2 * i);
+      x[kHalf + i] = LoadLimbPair(high + 2 * i);
+    }
+    x[kHalf - 1] = low[W - 2];
+    x[W - 1] = high[W - 2];
+    uint64_t lowBits = 0, highBits = 0;
+#pragma GCC unroll 64
+    for (uint32_t i = 0; i < kHalf; ++i) {
+      lowBits |= x[i];
+      highBits |= x[kHalf + i];
+    }
+    if ((lowBits | highBits) == 0) return false;
+    uint64_t y[W];
+#pragma GCC unroll 64
+    for (uint32_t i = 0; i < W; ++i) y[i] = x[i];
+    if (highBits != 0) {  // the lower half plus 1, the upper half negated; neither runs past its half
+      uint8_t carry = 1, borrow = 0;
+#pragma GCC unroll 64
+      for (uint32_t i = 0; i < kHalf; ++i) {
+        carry = AddCarry64(carry, x[i], 0, &y[i]);
+        borrow = SubBorrow64(borrow, 0, x[kHalf + i], &y[kHalf + i]);
+      }
+    }
+    StoreShifted(x, u, cu, buffer, scratch);
+    StoreShifted(y, v, cv, buffer, scratch);
+    return true;
+  }
+
   // e <- (low 2 ModDW limbs of t) - (high ones), t an exact square of a plain element (ReduceProduct).
   static void Reduce(uint32_t* e, const uint32_t* t) {
     const uint8_t borrow = kernels::element::Chain<W, false, kPortable>(e + 1, t + 1, t + 1 + kModDW);
@@ -184,8 +223,14 @@ struct FixedElement {
   // e <- lo - hi (kHiMinusLo: hi - lo) of a plain e times 2^c, c = 64 Q + r, the words in registers.
   template <bool kHiMinusLo, uint32_t Q>
   static void ShiftInRegisters(uint32_t* e, uint32_t c) {
-    uint64_t x[W], z[W + 1], v[W];
+    uint64_t x[W];
     kernels::element::LoadWords<W>(e + 1, x);
+    ShiftWordsInto<kHiMinusLo, Q>(x, e, c);
+  }
+  // e <- lo - hi (kHiMinusLo: hi - lo) of the plain value x times 2^c, c = 64 Q + r.
+  template <bool kHiMinusLo, uint32_t Q>
+  __attribute__((always_inline)) static void ShiftWordsInto(const uint64_t (&x)[W], uint32_t* e, uint32_t c) {
+    uint64_t z[W + 1], v[W];
     e[0] = kModDW;
 #if defined(QUADREL_KERNEL_ASM)
     if constexpr (kAsmRegisters) {
@@ -214,6 +259,36 @@ struct FixedElement {
       Shifts<false>(std::make_integer_sequence<uint32_t, W>());
   static constexpr std::array<ShiftAt, W> kHiMinusLoShifts =
       Shifts<true>(std::make_integer_sequence<uint32_t, W>());
+  using WordsShiftAt = void (*)(const uint64_t (&)[W], uint32_t*, uint32_t);
+  template <bool kHiMinusLo, uint32_t Q>
+  static void ShiftWordsAt(const uint64_t (&x)[W], uint32_t* e, uint32_t c) {
+    ShiftWordsInto<kHiMinusLo, Q>(x, e, c);
+  }
+  template <bool kHiMinusLo, uint32_t... Q>
+  static constexpr std::array<WordsShiftAt, W> WordsShifts(std::integer_sequence<uint32_t, Q...>) {
+    return {ShiftWordsAt<kHiMinusLo, Q>...};
+  }
+  static constexpr std::array<WordsShiftAt, W> kLoMinusHiWordShifts =
+      WordsShifts<false>(std::make_integer_sequence<uint32_t, W>());
+  static constexpr std::array<WordsShiftAt, W> kHiMinusLoWordShifts =
+      WordsShifts<true>(std::make_integer_sequence<uint32_t, W>());
+
+  // e <- the plain value x times 2^c, 0 <= c <= 2n.
+  static void StoreShifted(const uint64_t (&x)[W], uint32_t* e, uint32_t c, ShiftBuffer<W>& buffer,
+                           uint32_t* scratch) {
+    if (c == 0) {
+      e[0] = kModDW;
+      kernels::element::StoreWords<W>(e + 1, x);
+    } else if (c < kN) {
+      kLoMinusHiWordShifts[c / 64](x, e, c);
+    } else if (c > kN && c < 2 * kN) {
+      kHiMinusLoWordShifts[(c - kN) / 64](x, e, c - kN);
+    } else {
+      e[0] = kModDW;
+      kernels::element::StoreWords<W>(e + 1, x);
+      MulPow2Wide(e, c, buffer, scratch);
+    }
+  }
 
   using Position = void (*)(uint32_t*, uint32_t*, uint32_t, ShiftBuffer<W>&, uint32_t*);
   template <uint32_t... Q>

@@ -51,6 +51,8 @@ struct GeneralSteps {
   }
   void Square(uint32_t* e) { SquareElement(e, scratch, SquareMethod::Schoolbook, modDW); }
   static constexpr bool kFirstStageWithSplit = false;
+  static constexpr bool kSplitInRegisters = false;
+  bool SplitPair(const uint32_t*, const uint32_t*, uint32_t*, uint32_t*, uint32_t, uint32_t) { return false; }
 };
 
 // The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
@@ -61,10 +63,17 @@ template <uint32_t W, CpuPath kPath>
 struct FixedSteps {
   using Kernels = ssafixed::FixedElement<W, kPath>;
   static constexpr bool kFirstStageWithSplit = true;
+  // Pieces of W - 1 limbs, a half of W / 2 words: built and shifted in registers (Kernels::SplitPair).
+  static constexpr bool kSplitInRegisters = ssafixed::InRegisters(W) && W % 2 == 0;
   uint32_t* scratch;
   ssafixed::ShiftBuffer<W> buffer;
   void MulPow2(uint32_t* e, uint32_t c) { Kernels::MulPow2(e, c, buffer, scratch); }
   void MulPow2Wide(uint32_t* e, uint32_t c) { Kernels::MulPow2Wide(e, c, buffer, scratch); }
+  bool SplitPair(const uint32_t* low, const uint32_t* high, uint32_t* u, uint32_t* v, uint32_t cu,
+                 uint32_t cv) {
+    if constexpr (kSplitInRegisters) return Kernels::SplitPair(low, high, u, v, cu, cv, buffer, scratch);
+    return false;
+  }
   void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
     for (uint32_t s = D / 4; s >= 1; s /= 2)
@@ -130,6 +139,16 @@ void SplitWeightAndFirstStage(const uint32_t* x, uint32_t outerModDW, const Inne
     const uint32_t lowLimbs = PieceLimbs(j, p, outerModDW), highLimbs = PieceLimbs(j + half, p, outerModDW);
     const uint32_t* low = x + j * p;
     const uint32_t* high = x + (j + half) * p;
+    if constexpr (Steps::kSplitInRegisters) {
+      if (p + 1 == halfLimbs && lowLimbs == p && highLimbs == p) {
+        const uint32_t cu = j * inner.ThetaExp, cv = j * (inner.ThetaExp + inner.g);
+        if (steps.SplitPair(low, high, u, v, cu, cv)) continue;
+        u[0] = v[0] = M | SsaMinFlag;  // both pieces 0
+        std::memset(u + 1, 0, size_t{M} * 4);
+        std::memset(v + 1, 0, size_t{M} * 4);
+        continue;
+      }
+    }
     const bool lowZero = LimbsAreZero(low, lowLimbs), highZero = LimbsAreZero(high, highLimbs);
     if (lowZero && highZero) {
       std::memset(u + 1, 0, size_t{M} * 4);
