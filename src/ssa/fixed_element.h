@@ -135,11 +135,18 @@ struct FixedElement {
   // with the twiddle 2^c, the forward or the inverse kind; each c picks the chain of its word offset.
   static void ForwardRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
                          uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if (c == 0) return ButterflyRun(area, table, first, span, D);
     kForwardRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
   }
   static void InverseRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
                          uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if (c == 0) return ButterflyRun(area, table, first, span, D);
     kInverseRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
+  }
+  // The twiddle 2^0 (the first offset of every stage, all of the last forward and the first inverse
+  // stage): either position is the butterfly alone.
+  static void ButterflyRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D) {
+    for (uint32_t b = first; b < D; b += 2 * span) Butterfly(area + table[b], area + table[b + span]);
   }
 
   // The split's pieces of W - 1 limbs at low and high (a half of the element is W / 2 words, W even),

@@ -53,6 +53,9 @@ struct GeneralSteps {
   static constexpr bool kFirstStageWithSplit = false;
   static constexpr bool kSplitInRegisters = false;
   bool SplitPair(const uint32_t*, const uint32_t*, uint32_t*, uint32_t*, uint32_t, uint32_t) { return false; }
+  void AddAt(uint32_t* sum, uint32_t total, uint32_t offset, const uint32_t* v) {
+    ::AddAt(sum, total, offset, v, modDW);
+  }
 };
 
 // The same steps for ModDW = 2 W: the transforms' loops as ForwardTransform and InverseTransform run
@@ -73,6 +76,11 @@ struct FixedSteps {
                  uint32_t cv) {
     if constexpr (kSplitInRegisters) return Kernels::SplitPair(low, high, u, v, cu, cv, buffer, scratch);
     return false;
+  }
+  // The recomposition's addition of one element's limbs v at limb offset: one unrolled chain.
+  void AddAt(uint32_t* sum, uint32_t total, uint32_t offset, const uint32_t* v) {
+    if (kernels::element::Chain<W, true, Kernels::kPortable>(sum + offset, sum + offset, v))
+      limbs::AddSmall(sum + offset + 2 * W, total - offset - 2 * W, 1);
   }
   void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
@@ -230,7 +238,7 @@ void Negacyclic(uint32_t* e, uint32_t* outerScratch, uint32_t outerModDW, const 
       continue;
     }
     const uint32_t* limbs = v + 1;
-    AddAt(sum, total, offset, limbs, innerModDW);
+    steps.AddAt(sum, total, offset, limbs);
     bool negative = limbs[2 * p] >= m + 1;
     for (uint32_t i = 2 * p + 1; i < innerModDW && !negative; ++i) negative = limbs[i] != 0;
     if (negative) {

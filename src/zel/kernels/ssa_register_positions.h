@@ -37,10 +37,11 @@ namespace kernels::element {
 // z <- x << r over W + 1 words, 0 <= r < 64 (no flags: the compiler's shifts).
 template <uint32_t W>
 __attribute__((always_inline)) inline void ShiftUp(const uint64_t (&x)[W], uint32_t r, uint64_t (&z)[W + 1]) {
-  z[0] = x[0] << r;
+  const uint64_t left = r, right = 63 - left;  // 64-bit counts: no copy of a count before each shift
+  z[0] = x[0] << left;
 #pragma GCC unroll 64
-  for (uint32_t i = 1; i < W; ++i) z[i] = (x[i] << r) | ((x[i - 1] >> 1) >> (63 - r));
-  z[W] = (x[W - 1] >> 1) >> (63 - r);
+  for (uint32_t i = 1; i < W; ++i) z[i] = (x[i] << left) | ((x[i - 1] >> 1) >> right);
+  z[W] = (x[W - 1] >> 1) >> right;
 }
 
 // out <- lo - hi (kHiMinusLo: hi - lo) of x 2^(64 Q + r) over W words (x, out in registers); returns
