@@ -149,28 +149,35 @@ struct FixedElement {
     for (uint32_t b = first; b < D; b += 2 * span) Butterfly(area + table[b], area + table[b + span]);
   }
 
-  // The split's pieces of W - 1 limbs at low and high (a half of the element is W / 2 words, W even),
-  // weighted and through the first stage: u <- (low + 2^(n/2) high) 2^cu and
-  // v <- (low + 1 + 2^(n/2) (2^(n/2) - high)) 2^cv (v = u when high is 0), cu < n, cv <= 2n, the words
-  // in registers. Returns false (nothing written) when both pieces are 0.
+  // The split's pieces of W - 1 limbs at low and high (a half of the element is W limbs), weighted and
+  // through the first stage: u <- (low + 2^(n/2) high) 2^cu and
+  // v <- (low + 1 + 2^(n/2) (2^(n/2) - high)) 2^cv (v = u when high is 0), cu < n, cv <= 2n, built as
+  // words without copies or fills in memory. Returns false (nothing written) when both pieces are 0.
   static bool SplitPair(const uint32_t* low, const uint32_t* high, uint32_t* u, uint32_t* v, uint32_t cu,
                         uint32_t cv, ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    static_assert(W % 2 == 0);
-    constexpr uint32_t kHalf = W / 2;
+    // The upper half starts at word kUpper: on a word boundary for an even W, else in the upper limb
+    // of that word (its lower limb is the lower half's top limb, 0 in u).
+    constexpr uint32_t kHalf = W / 2, kUpper = kHalf;
     uint64_t x[W];
+    // Only the pieces' own limbs are read (the last piece may end the outer element).
 #pragma GCC unroll 64
-    for (uint32_t i = 0; i + 1 < kHalf; ++i) {
-      x[i] = LoadLimbPair(low + 2 * i);
-      x[kHalf + i] = LoadLimbPair(high + 2 * i);
+    for (uint32_t i = 0; i < (W - 1) / 2; ++i) x[i] = LoadLimbPair(low + 2 * i);
+    if constexpr (W % 2 == 0) {
+      x[kHalf - 1] = low[W - 2];  // the piece's last limb alone (W - 1 limbs)
+#pragma GCC unroll 64
+      for (uint32_t i = 0; i + 1 < kHalf; ++i) x[kUpper + i] = LoadLimbPair(high + 2 * i);
+      x[W - 1] = high[W - 2];
+    } else {
+      x[kUpper] = uint64_t{high[0]} << 32;
+#pragma GCC unroll 64
+      for (uint32_t i = 1; i < kHalf; ++i) x[kUpper + i] = LoadLimbPair(high + 2 * i - 1);
+      x[W - 1] = high[W - 2];
     }
-    x[kHalf - 1] = low[W - 2];
-    x[W - 1] = high[W - 2];
     uint64_t lowBits = 0, highBits = 0;
 #pragma GCC unroll 64
-    for (uint32_t i = 0; i < kHalf; ++i) {
-      lowBits |= x[i];
-      highBits |= x[kHalf + i];
-    }
+    for (uint32_t i = 0; i < kUpper; ++i) lowBits |= x[i];
+#pragma GCC unroll 64
+    for (uint32_t i = kUpper; i < W; ++i) highBits |= x[i];
     if ((lowBits | highBits) == 0) return false;
     uint64_t y[W];
 #pragma GCC unroll 64
@@ -178,10 +185,10 @@ struct FixedElement {
     if (highBits != 0) {  // the lower half plus 1, the upper half negated; neither runs past its half
       uint8_t carry = 1, borrow = 0;
 #pragma GCC unroll 64
-      for (uint32_t i = 0; i < kHalf; ++i) {
-        carry = AddCarry64(carry, x[i], 0, &y[i]);
-        borrow = SubBorrow64(borrow, 0, x[kHalf + i], &y[kHalf + i]);
-      }
+      for (uint32_t i = 0; i < kUpper; ++i) carry = AddCarry64(carry, x[i], 0, &y[i]);
+#pragma GCC unroll 64
+      for (uint32_t i = kUpper; i < W; ++i) borrow = SubBorrow64(borrow, 0, x[i], &y[i]);
+      if constexpr (W % 2 != 0) y[kUpper] |= carry;  // the lower half's top limb (0 - x leaves it 0)
     }
     StoreShifted(x, u, cu, buffer, scratch);
     StoreShifted(y, v, cv, buffer, scratch);
@@ -283,6 +290,15 @@ struct FixedElement {
   // e <- the plain value x times 2^c, 0 <= c <= 2n.
   static void StoreShifted(const uint64_t (&x)[W], uint32_t* e, uint32_t c, ShiftBuffer<W>& buffer,
                            uint32_t* scratch) {
+    if constexpr (!InRegisters(W)) {
+      e[0] = kModDW;
+      kernels::element::StoreWords<W>(e + 1, x);
+      if (c < kN)
+        MulPow2(e, c, buffer, scratch);
+      else
+        MulPow2Wide(e, c, buffer, scratch);
+      return;
+    }
     if (c == 0) {
       e[0] = kModDW;
       kernels::element::StoreWords<W>(e + 1, x);

@@ -66,8 +66,8 @@ template <uint32_t W, CpuPath kPath>
 struct FixedSteps {
   using Kernels = ssafixed::FixedElement<W, kPath>;
   static constexpr bool kFirstStageWithSplit = true;
-  // Pieces of W - 1 limbs, a half of W / 2 words: built and shifted in registers (Kernels::SplitPair).
-  static constexpr bool kSplitInRegisters = ssafixed::InRegisters(W) && W % 2 == 0;
+  // Pieces of W - 1 limbs: both elements of a pair built as words (Kernels::SplitPair).
+  static constexpr bool kSplitInRegisters = true;
   uint32_t* scratch;
   ssafixed::ShiftBuffer<W> buffer;
   void MulPow2(uint32_t* e, uint32_t c) { Kernels::MulPow2(e, c, buffer, scratch); }
@@ -89,6 +89,10 @@ struct FixedSteps {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
         if constexpr (ssafixed::InRegisters(W)) {
           Kernels::ForwardRun(area, table, j, s, D, e, buffer, scratch);
+          continue;
+        }
+        if (e == 0) {  // the twiddle 2^0: the butterfly alone
+          for (uint32_t b = j; b < D; b += 2 * s) Kernels::Butterfly(area + table[b], area + table[b + s]);
           continue;
         }
         for (uint32_t b = j; b < D; b += 2 * s)
