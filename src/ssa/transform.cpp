@@ -24,7 +24,12 @@
 // of the positions, and so of the polls, is the same on every thread count. Balance with few groups:
 // the groups of a sweep take the same work, the team claims them one at a time, and a sweep has at
 // least 64 of them at the sizes that run on a team, so the last round of a sweep leaves threads idle
-// for at most one group's time (64 groups on 12 threads: 6 rounds where 5.3 would do).
+// for at most one group's time (64 groups on 12 threads: 6 rounds where 5.3 would do). The groups of
+// a sweep run in bit-reversed order (GroupOfChunk), on one thread as on a team: in a strided sweep
+// neighbouring groups share the cache line at every element boundary, and taken in order they ran
+// side by side on two cores that passed those lines to and fro at every stage (8,388,608 bits on 11
+// threads: the strided forward sweep took 0.97 ms in order, 0.33-0.40 ms bit-reversed, the whole
+// square 6.2 ms and 4.3-5.0; on one thread the order costs the transforms at most some 2 %).
 //
 // Polling: one poll before every butterfly position in the blocked order (D/2 per stage, the skipped
 // first stage included). With a team the main thread makes the polls of a group's r 2^(r-1) positions
@@ -153,9 +158,19 @@ bool RunGroup(const Pass& p, uint32_t group, uint32_t* scratch, Before before, u
   return true;
 }
 
-void GroupChunk(const void* job, uint32_t group, const SsaThreadSpace& space) {
+// The c-th group of a sweep to run: c with its bits reversed (the sweep's D / 2^r groups are a power
+// of two), so that neighbouring groups are half the sweep apart in the hand-out and never run at the
+// same time on two threads.
+inline uint32_t GroupOfChunk(uint32_t chunk, uint32_t groups) {
+  uint32_t group = 0;
+  for (uint32_t bit = 1; bit < groups; bit <<= 1, chunk >>= 1) group = (group << 1) | (chunk & 1);
+  return group;
+}
+
+void GroupChunk(const void* job, uint32_t chunk, const SsaThreadSpace& space) {
+  const Pass& p = *static_cast<const Pass*>(job);
   RunGroup(
-      *static_cast<const Pass*>(job), group, space.scratch, [] { return true; }, UINT32_MAX);
+      p, GroupOfChunk(chunk, p.D >> p.sweep.stages), space.scratch, [] { return true; }, UINT32_MAX);
 }
 
 uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
@@ -173,15 +188,15 @@ uint32_t RunPass(Pass& p, bool poll, const SsaTeam* team) {
       if (stop != RunGoOn) return stop;
       continue;
     }
-    for (uint32_t group = 0; group < groups; ++group) {
+    for (uint32_t c = 0; c < groups; ++c) {
       const bool finished = RunGroup(
-          p, group, scratch,
+          p, GroupOfChunk(c, groups), scratch,
           [poll] {
             if (!poll) return true;
             CancellationPoll();
             return RunStatus == RunGoOn;
           },
-          group + 1);
+          c + 1 < groups ? GroupOfChunk(c + 1, groups) : groups);
       if (!finished) return RunStatus;
     }
   }
