@@ -131,22 +131,37 @@ struct FixedElement {
     Finish(a, b, carry, borrow);
   }
 
-  // The positions b = first, first + 2 span, ... below D of one stage, each (table[b], table[b + span])
-  // with the twiddle 2^c, the forward or the inverse kind; each c picks the chain of its word offset.
-  static void ForwardRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
-                         uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    if (c == 0) return ButterflyRun(area, table, first, span, D);
-    kForwardRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
+  // One stage of span `span` (offsets j = 0 .. span - 1, twiddle 2^(j factor), each j with the positions
+  // b = j, j + 2 span, ... below D of the elements table[b], table[b + span]), the forward or the
+  // inverse kind, in the order of j. Offset 0 runs the butterfly alone; the others go in runs of the
+  // offsets whose exponent has the same word offset, each run on the chain of that offset.
+  static void ForwardStage(uint32_t* area, const uint32_t* table, uint32_t span, uint32_t D, uint32_t factor,
+                           ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    ButterflyRun(area, table, 0, span, D);
+    for (uint32_t j = 1, end; j < span; j = end) {
+      const uint32_t q = j * factor / 64;
+      end = RunEnd(q, factor, span);
+      kForwardRuns[q](area, table, j, end, span, D, factor, buffer, scratch);
+    }
   }
-  static void InverseRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
-                         uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    if (c == 0) return ButterflyRun(area, table, first, span, D);
-    kInverseRuns[c / 64](area, table, first, span, D, c, buffer, scratch);
+  static void InverseStage(uint32_t* area, const uint32_t* table, uint32_t span, uint32_t D, uint32_t factor,
+                           ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    ButterflyRun(area, table, 0, span, D);
+    for (uint32_t j = 1, end; j < span; j = end) {
+      const uint32_t q = j * factor / 64;
+      end = RunEnd(q, factor, span);
+      kInverseRuns[q](area, table, j, end, span, D, factor, buffer, scratch);
+    }
   }
   // The twiddle 2^0 (the first offset of every stage, all of the last forward and the first inverse
   // stage): either position is the butterfly alone.
   static void ButterflyRun(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D) {
     for (uint32_t b = first; b < D; b += 2 * span) Butterfly(area + table[b], area + table[b + span]);
+  }
+  // The first offset past j whose exponent j factor reaches the word offset q + 1, at most span.
+  static uint32_t RunEnd(uint32_t q, uint32_t factor, uint32_t span) {
+    const uint32_t end = (64 * (q + 1) + factor - 1) / factor;
+    return end < span ? end : span;
   }
 
   // The split's pieces of W - 1 limbs at low and high (a half of the element is W limbs), weighted and
@@ -211,20 +226,25 @@ struct FixedElement {
 
  private:
   static constexpr bool kAsmRegisters = !kPortable && InRegisters(W);
-  using Run = void (*)(uint32_t*, const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, ShiftBuffer<W>&,
-                       uint32_t*);
+  using Run = void (*)(uint32_t*, const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                       ShiftBuffer<W>&, uint32_t*);
 
+  // The offsets j = jFirst .. jEnd - 1 of a stage, all with the word offset Q.
   template <uint32_t Q>
-  static void ForwardRunAt(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
-                           uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    for (uint32_t b = first; b < D; b += 2 * span)
-      ForwardInRegisters<Q>(area + table[b], area + table[b + span], c, buffer, scratch);
+  static void ForwardRunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd,
+                           uint32_t span, uint32_t D, uint32_t factor, ShiftBuffer<W>& buffer,
+                           uint32_t* scratch) {
+    for (uint32_t j = jFirst; j < jEnd; ++j)
+      for (uint32_t b = j; b < D; b += 2 * span)
+        ForwardInRegisters<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
   }
   template <uint32_t Q>
-  static void InverseRunAt(uint32_t* area, const uint32_t* table, uint32_t first, uint32_t span, uint32_t D,
-                           uint32_t c, ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    for (uint32_t b = first; b < D; b += 2 * span)
-      InverseInRegisters<Q>(area + table[b], area + table[b + span], c, buffer, scratch);
+  static void InverseRunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd,
+                           uint32_t span, uint32_t D, uint32_t factor, ShiftBuffer<W>& buffer,
+                           uint32_t* scratch) {
+    for (uint32_t j = jFirst; j < jEnd; ++j)
+      for (uint32_t b = j; b < D; b += 2 * span)
+        InverseInRegisters<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
   }
   template <uint32_t... Q>
   static constexpr std::array<Run, W> ForwardRuns(std::integer_sequence<uint32_t, Q...>) {

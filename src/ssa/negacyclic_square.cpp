@@ -84,33 +84,35 @@ struct FixedSteps {
   }
   void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
-    for (uint32_t s = D / 4; s >= 1; s /= 2)
+    for (uint32_t s = D / 4; s >= 1; s /= 2) {
+      if constexpr (ssafixed::InRegisters(W)) {
+        Kernels::ForwardStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
+        continue;
+      }
       for (uint32_t j = 0; j < s; ++j) {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
-        if constexpr (ssafixed::InRegisters(W)) {
-          Kernels::ForwardRun(area, table, j, s, D, e, buffer, scratch);
-          continue;
-        }
-        if (e == 0) {  // the twiddle 2^0: the butterfly alone
+        if (e == 0) {                                    // the twiddle 2^0: the butterfly alone
           for (uint32_t b = j; b < D; b += 2 * s) Kernels::Butterfly(area + table[b], area + table[b + s]);
           continue;
         }
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ButterflyThenShift(area + table[b], area + table[b + s], e, buffer, scratch);
       }
+    }
   }
   void Inverse(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
-    for (uint32_t s = 1; s <= D / 2; s *= 2)
+    for (uint32_t s = 1; s <= D / 2; s *= 2) {
+      if constexpr (ssafixed::InRegisters(W)) {
+        Kernels::InverseStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
+        continue;
+      }
       for (uint32_t j = 0; j < s; ++j) {
         const uint32_t e = j * (D / (2 * s)) * sizes.g;  // TwiddleExponent(s, j, D, g)
-        if constexpr (ssafixed::InRegisters(W)) {
-          Kernels::InverseRun(area, table, j, s, D, e, buffer, scratch);
-          continue;
-        }
         for (uint32_t b = j; b < D; b += 2 * s)
           Kernels::ShiftThenButterfly(area + table[b], area + table[b + s], e, buffer, scratch);
       }
+    }
   }
   void Square(uint32_t* e) {
     if (e[0] & ssafixed::kFlags) return SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W);
