@@ -72,63 +72,26 @@ struct FixedElement {
     Finish(a, b, carry, borrow);
   }
 
+  // The sizes whose stages go in runs of one word offset (ForwardStage, InverseStage), each run on the
+  // positions made for that offset: the ones in registers, and the out-of-place ones of the run size
+  // 33,554,432 bits (11 words), whose shifts are then straight-line moves (6 % faster there; at 21
+  // words, 134,217,728 bits, the 21 straight-line variants ran 4 % slower than the loops).
+  static constexpr bool kOffsetRuns = InRegisters(W) || W == 11;
+
   // The forward position: (a, b) <- (a + b, (a - b) 2^c), 0 <= c < n. From kFusedWords words on, the
   // difference goes to the buffer's middle and comes back shifted (kernels/ssa_fused_positions.h).
   static void ButterflyThenShift(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
-    if constexpr (InRegisters(W)) return kForwardPositions[c / 64](a, b, c, buffer, scratch);
-    if (W < kFusedWords || ((a[0] | b[0]) & kFlags)) {
-      Butterfly(a, b);
-      MulPow2(b, c, buffer, scratch);
-      return;
-    }
-    uint64_t* d = buffer.middle();
-    uint8_t carry, borrow;
-    kernels::element::SumAndDifference<W, kPath>(a + 1, b + 1, reinterpret_cast<uint32_t*>(d), &carry,
-                                                 &borrow);
-    const uint64_t s0 = LoadLimbPair(a + 1);
-    a[0] = kModDW;
-    b[0] = kModDW;
-    if ((carry & (s0 <= 1)) | (d[0] + borrow == 0)) {  // corrections beyond word 0: the general way
-      std::memcpy(b + 1, d, 8 * W);
-      ButterflyCorrections(a, b, kModDW, carry, borrow);
-      MulPow2(b, c, buffer, scratch);
-      return;
-    }
-    StoreLimbPair(a + 1, s0 - carry);
-    d[0] += borrow;
-    if (c == 0) {
-      std::memcpy(b + 1, d, 8 * W);
-      return;
-    }
-    const uint8_t under =
-        kernels::element::ShiftWords<W, kPath>(b + 1, reinterpret_cast<const uint32_t*>(d), c);
-    PlusOneAfterBorrow(b, under);
+    if constexpr (kOffsetRuns) return kForwardPositions[c / 64](a, b, c, buffer, scratch);
+    ForwardOutOfPlace<-1>(a, b, c, buffer, scratch);
   }
 
   // The inverse position: b <- b 2^c, then (a, b) <- (a + b, a - b), 0 <= c < n. From kFusedWords
   // words on, the shifted b goes to the buffer's middle and the butterfly takes it from there.
   static void ShiftThenButterfly(uint32_t* a, uint32_t* b, uint32_t c, ShiftBuffer<W>& buffer,
                                  uint32_t* scratch) {
-    if constexpr (InRegisters(W)) return kInversePositions[c / 64](a, b, c, buffer, scratch);
-    if (W < kFusedWords || c == 0 || ((a[0] | b[0]) & kFlags)) {
-      MulPow2(b, c, buffer, scratch);
-      Butterfly(a, b);
-      return;
-    }
-    uint64_t* y = buffer.middle();
-    if (kernels::element::ShiftWords<W, kPath>(reinterpret_cast<uint32_t*>(y), b + 1, c) && ++y[0] == 0) {
-      // the 2^n + 1 after the borrow runs past word 0 (rare): b takes the shifted value, the general way
-      std::memcpy(b + 1, y, 8 * W);
-      b[0] = kModDW;
-      if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
-      Butterfly(a, b);
-      return;
-    }
-    uint8_t carry, borrow;
-    kernels::element::SumAndDifference<W, kPath>(a + 1, reinterpret_cast<const uint32_t*>(y), b + 1, &carry,
-                                                 &borrow);
-    Finish(a, b, carry, borrow);
+    if constexpr (kOffsetRuns) return kInversePositions[c / 64](a, b, c, buffer, scratch);
+    InverseOutOfPlace<-1>(a, b, c, buffer, scratch);
   }
 
   // One stage of span `span` (offsets j = 0 .. span - 1, twiddle 2^(j factor), each j with the positions
@@ -236,7 +199,7 @@ struct FixedElement {
                            uint32_t* scratch) {
     for (uint32_t j = jFirst; j < jEnd; ++j)
       for (uint32_t b = j; b < D; b += 2 * span)
-        ForwardInRegisters<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
+        ForwardAt<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
   }
   template <uint32_t Q>
   static void InverseRunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd,
@@ -244,7 +207,7 @@ struct FixedElement {
                            uint32_t* scratch) {
     for (uint32_t j = jFirst; j < jEnd; ++j)
       for (uint32_t b = j; b < D; b += 2 * span)
-        InverseInRegisters<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
+        InverseAt<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
   }
   template <uint32_t... Q>
   static constexpr std::array<Run, W> ForwardRuns(std::integer_sequence<uint32_t, Q...>) {
@@ -336,11 +299,11 @@ struct FixedElement {
   using Position = void (*)(uint32_t*, uint32_t*, uint32_t, ShiftBuffer<W>&, uint32_t*);
   template <uint32_t... Q>
   static constexpr std::array<Position, W> ForwardPositions(std::integer_sequence<uint32_t, Q...>) {
-    return {ForwardInRegisters<Q>...};
+    return {ForwardAt<Q>...};
   }
   template <uint32_t... Q>
   static constexpr std::array<Position, W> InversePositions(std::integer_sequence<uint32_t, Q...>) {
-    return {InverseInRegisters<Q>...};
+    return {InverseAt<Q>...};
   }
   static constexpr std::array<Position, W> kForwardPositions =
       ForwardPositions(std::make_integer_sequence<uint32_t, W>());
@@ -471,6 +434,85 @@ struct FixedElement {
     d[0] += borrow;
     kernels::element::StoreWords<W>(a + 1, s);
     kernels::element::StoreWords<W>(b + 1, d);
+  }
+
+  // The out-of-place positions (in place below kFusedWords words); kQ >= 0: the word offset of c,
+  // fixed at compile time, else read from c.
+  template <int kQ>
+  __attribute__((always_inline)) static uint8_t ShiftOutOfPlace(uint32_t* out, const uint32_t* x,
+                                                                uint32_t c) {
+    if constexpr (kQ < 0)
+      return kernels::element::ShiftWords<W, kPath>(out, x, c);
+    else
+      return kernels::element::ShiftWordsAt<W, static_cast<uint32_t>(kQ), kPath>(out, x, c);
+  }
+  template <int kQ>
+  __attribute__((always_inline)) static void ForwardOutOfPlace(uint32_t* a, uint32_t* b, uint32_t c,
+                                                               ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if (W < kFusedWords || ((a[0] | b[0]) & kFlags)) {
+      Butterfly(a, b);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+    uint64_t* d = buffer.middle();
+    uint8_t carry, borrow;
+    kernels::element::SumAndDifference<W, kPath>(a + 1, b + 1, reinterpret_cast<uint32_t*>(d), &carry,
+                                                 &borrow);
+    const uint64_t s0 = LoadLimbPair(a + 1);
+    a[0] = kModDW;
+    b[0] = kModDW;
+    if ((carry & (s0 <= 1)) | (d[0] + borrow == 0)) {  // corrections beyond word 0: the general way
+      std::memcpy(b + 1, d, 8 * W);
+      ButterflyCorrections(a, b, kModDW, carry, borrow);
+      MulPow2(b, c, buffer, scratch);
+      return;
+    }
+    StoreLimbPair(a + 1, s0 - carry);
+    d[0] += borrow;
+    if (c == 0) {
+      std::memcpy(b + 1, d, 8 * W);
+      return;
+    }
+    PlusOneAfterBorrow(b, ShiftOutOfPlace<kQ>(b + 1, reinterpret_cast<const uint32_t*>(d), c));
+  }
+  template <int kQ>
+  __attribute__((always_inline)) static void InverseOutOfPlace(uint32_t* a, uint32_t* b, uint32_t c,
+                                                               ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if (W < kFusedWords || c == 0 || ((a[0] | b[0]) & kFlags)) {
+      MulPow2(b, c, buffer, scratch);
+      Butterfly(a, b);
+      return;
+    }
+    uint64_t* y = buffer.middle();
+    if (ShiftOutOfPlace<kQ>(reinterpret_cast<uint32_t*>(y), b + 1, c) && ++y[0] == 0) {
+      // the 2^n + 1 after the borrow runs past word 0 (rare): b takes the shifted value, the general way
+      std::memcpy(b + 1, y, 8 * W);
+      b[0] = kModDW;
+      if (limbs::AddSmall(b + 3, kModDW - 2, 1)) b[0] = kModDW | SsaMaxFlag;
+      Butterfly(a, b);
+      return;
+    }
+    uint8_t carry, borrow;
+    kernels::element::SumAndDifference<W, kPath>(a + 1, reinterpret_cast<const uint32_t*>(y), b + 1, &carry,
+                                                 &borrow);
+    Finish(a, b, carry, borrow);
+  }
+  // The positions of one word offset Q: in registers, or out of place with the offset fixed.
+  template <uint32_t Q>
+  __attribute__((always_inline)) static void ForwardAt(uint32_t* a, uint32_t* b, uint32_t c,
+                                                       ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if constexpr (InRegisters(W))
+      ForwardInRegisters<Q>(a, b, c, buffer, scratch);
+    else
+      ForwardOutOfPlace<static_cast<int>(Q)>(a, b, c, buffer, scratch);
+  }
+  template <uint32_t Q>
+  __attribute__((always_inline)) static void InverseAt(uint32_t* a, uint32_t* b, uint32_t c,
+                                                       ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    if constexpr (InRegisters(W))
+      InverseInRegisters<Q>(a, b, c, buffer, scratch);
+    else
+      InverseOutOfPlace<static_cast<int>(Q)>(a, b, c, buffer, scratch);
   }
 
   // After lo - hi left a borrow: 2^n + 1 more, that is 1 at word 0; a carry out of it (rare) runs on,

@@ -85,7 +85,7 @@ struct FixedSteps {
   void Forward(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
     for (uint32_t s = D / 4; s >= 1; s /= 2) {
-      if constexpr (ssafixed::InRegisters(W)) {
+      if constexpr (Kernels::kOffsetRuns) {
         Kernels::ForwardStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
         continue;
       }
@@ -103,7 +103,7 @@ struct FixedSteps {
   void Inverse(uint32_t* area, const uint32_t* table, const TransformSizes& sizes) {
     const uint32_t D = sizes.D;
     for (uint32_t s = 1; s <= D / 2; s *= 2) {
-      if constexpr (ssafixed::InRegisters(W)) {
+      if constexpr (Kernels::kOffsetRuns) {
         Kernels::InverseStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
         continue;
       }

@@ -58,11 +58,10 @@ __attribute__((always_inline)) inline uint64_t ShiftedWord(const uint32_t* x, ui
   return (LoadLimbPair(x + 2 * i) << r) | ((LoadLimbPair(x + 2 * i - 2) >> 1) >> (63 - r));
 }
 
-// Any count of words W >= 2 (the outer elements too); kVector: the 128-bit moves.
+// Any count of words W >= 2 (the outer elements too), c = 64 q + r; kVector: the 128-bit moves.
 template <bool kVector>
-__attribute__((always_inline)) inline uint8_t ShiftWordsOf(uint32_t* out, const uint32_t* x, uint32_t W,
-                                                           uint32_t c) {
-  const uint32_t q = c / 64, r = c % 64;
+__attribute__((always_inline)) inline uint8_t ShiftWordsWith(uint32_t* out, const uint32_t* x, uint32_t W,
+                                                             uint32_t q, uint32_t r) {
   uint32_t w = q + 1;
 #if defined(QUADREL_KERNEL_ASM)
   const __m128i left = _mm_cvtsi32_si128(static_cast<int>(r));
@@ -108,6 +107,18 @@ __attribute__((always_inline)) inline uint8_t ShiftWordsOf(uint32_t* out, const 
     borrow = v == 0;
   }
   return borrow;
+}
+
+template <bool kVector>
+__attribute__((always_inline)) inline uint8_t ShiftWordsOf(uint32_t* out, const uint32_t* x, uint32_t W,
+                                                           uint32_t c) {
+  return ShiftWordsWith<kVector>(out, x, W, c / 64, c % 64);
+}
+
+// The same with the word count and the word offset Q fixed at compile time: straight-line moves.
+template <uint32_t W, uint32_t Q, CpuPath kPath>
+__attribute__((always_inline)) inline uint8_t ShiftWordsAt(uint32_t* out, const uint32_t* x, uint32_t c) {
+  return ShiftWordsWith<kPath != CpuPath::Portable>(out, x, W, Q, c % 64);
 }
 
 template <uint32_t W, CpuPath kPath>
