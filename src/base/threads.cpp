@@ -52,6 +52,40 @@ bool StartWorkerThread(const char* name, ThreadBody body, uint32_t argument) {
   return true;
 }
 
+ThreadProcessors ThisThreadsProcessors() {
+  ThreadProcessors p{};
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  static_assert(sizeof p.mask >= sizeof set);
+  p.valid = pthread_getaffinity_np(pthread_self(), sizeof set, &set) == 0 && CPU_COUNT(&set) > 0;
+  if (p.valid) std::memcpy(p.mask, &set, sizeof set);
+  return p;
+}
+
+bool BindThisThread(const ThreadProcessors& from, uint32_t index) {
+  if (!from.valid) return false;
+  cpu_set_t set;
+  std::memcpy(&set, from.mask, sizeof set);
+  const int count = CPU_COUNT(&set);
+  if (count <= 0) return false;
+  int skip = static_cast<int>(index % static_cast<uint32_t>(count));
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &set) || skip-- > 0) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+  }
+  return false;
+}
+
+void SetThisThreadsProcessors(const ThreadProcessors& to) {
+  if (!to.valid) return;
+  cpu_set_t set;
+  std::memcpy(&set, to.mask, sizeof set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
 void YieldProcessorToOthers() {
   sched_yield();
 }

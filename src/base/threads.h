@@ -1,5 +1,6 @@
 // The operating system's threads, as the SSA routine's worker pool needs them: how many processors
-// the process may run on, starting a worker, and giving the processor away. threads.cpp has them on
+// the process may run on, starting a worker, binding a thread to one processor, and giving the
+// processor away. threads.cpp has them on
 // POSIX (pthreads), threads_win32.cpp on Windows.
 #pragma once
 
@@ -16,6 +17,22 @@ uint32_t AffinityProcessorCount();
 // False when the system refuses a thread.
 using ThreadBody = void (*)(uint32_t argument);
 bool StartWorkerThread(const char* name, ThreadBody body, uint32_t argument);
+
+// The processors that a thread may run on (its affinity mask), as saved and given back around a
+// binding. `valid` is false where the system could not tell.
+struct ThreadProcessors {
+  uint64_t mask[16];  // processor p is bit p % 64 of mask[p / 64]
+  bool valid;
+};
+ThreadProcessors ThisThreadsProcessors();
+
+// Binds the calling thread to one processor of `from`: the index-th of them (modulo their count),
+// counted from the lowest. False when `from` is not valid or the system refuses; the thread then
+// runs wherever the system puts it.
+bool BindThisThread(const ThreadProcessors& from, uint32_t index);
+
+// Gives the calling thread the processors `to` (saved before a binding) back.
+void SetThisThreadsProcessors(const ThreadProcessors& to);
 
 // Lets another thread that is ready run on this processor (a thread that waits by spinning calls it
 // when the team may outnumber the processors).

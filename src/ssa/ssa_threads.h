@@ -4,7 +4,9 @@
 // pool workers. The pool is started once (workers are added when a larger team is first asked for)
 // and kept; between runs its workers wait on an atomic word (the pool's generation counter, through
 // std::atomic::wait), and between the stages of a run they spin for a bounded time; they block
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE. Workers never poll, log or touch the window system.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE. Worker i is bound to the i-th processor of the process's
+// affinity mask, and the main thread to the first one while it leads a team. Workers never poll,
+// log or touch the window system.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,9 @@ uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChun
                       const void* job);
 
 // Workers 1 .. workers wait for the stages of the square that runs now by spinning (each for a
-// bounded time without a new stage), sleeping ones woken now; 0 when the square ends: they sleep.
+// bounded time without a new stage), sleeping ones woken now, and the calling (main) thread is bound
+// to the first processor; 0 when the square ends: they sleep, and the main thread has its own
+// processors back.
 void SsaKeepWorkersAwake(uint32_t workers);
 
 // Workers that the pool can give a team of `wanted` threads (started now if need be): at most

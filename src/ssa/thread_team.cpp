@@ -17,6 +17,14 @@
 // worker that shares its core with other work loses the scheduler's preference for a thread that
 // wakes up the longer it spins: at 8,388,608 bits on 12 cores, two of them busy with other work,
 // squares took 13.2 and 11.6 ms (median of 7) spinning up to 5 ms, 8.0 and 7.8 ms up to 200 us.
+//
+// Processors. Worker i is bound to the i-th processor of the process's affinity mask (modulo their
+// count), and the main thread to the first one while a square runs on a team (its own processors
+// are given back when the team disbands). Left to itself, a scheduler that packs the threads of a
+// lightly loaded machine onto few processors put a team that woke after some 100 ms of one-thread
+// work onto 7 of 11 processors, two threads to a processor, for the whole square (33,554,432 bits
+// on 11 threads after a GMP square: 25-29 ms in the median, bound 19-21 ms; 8,388,608 bits: 8.0-8.7
+// ms, bound 5.8-6.1).
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -54,6 +62,8 @@ struct Pool {
   std::atomic<uint32_t> active{0};
   std::atomic<uint32_t> awake{0};  // workers 1 .. awake spin between the stages of the running square
   uint32_t started = 0;
+  ThreadProcessors processors{};  // the main thread's, when the first worker started
+  ThreadProcessors mainOwn{};     // the main thread's, given back when a team disbands
 };
 Pool& ThePool() {
   static Pool* pool = new Pool();
@@ -149,6 +159,7 @@ void SpinForNextStage(Pool& pool, uint32_t index, uint32_t seen) {
 void WorkerMain(uint32_t index) {
   t_onWorker = true;
   Pool& pool = ThePool();
+  BindThisThread(pool.processors, index);
   uint32_t seen = 0;
   for (;;) {
     SpinForNextStage(pool, index, seen);
@@ -176,6 +187,7 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
   if (wanted > SsaMaxThreads) wanted = SsaMaxThreads;
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
+  if (pool.started == 0 && wanted > 1) pool.processors = ThisThreadsProcessors();
   // The workers block the program's signals, which stay with the main thread.
   while (pool.started + 1 < wanted && StartWorkerThread("ssa worker", WorkerMain, pool.started + 1))
     ++pool.started;
@@ -185,7 +197,12 @@ uint32_t SsaWorkersFor(uint32_t wanted) {
 void SsaKeepWorkersAwake(uint32_t workers) {
   Pool& pool = ThePool();
   pool.awake.store(workers, std::memory_order_relaxed);
-  if (workers == 0) return;
+  if (workers == 0) {
+    SetThisThreadsProcessors(pool.mainOwn);
+    return;
+  }
+  pool.mainOwn = ThisThreadsProcessors();
+  BindThisThread(pool.processors, 0);
   // A new generation without a job: sleeping workers wake and spin for the first stage.
   pool.generation.fetch_add(1, std::memory_order_release);
   pool.generation.notify_all();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "base/cpu_features.h"
 #include "base/cpuid.h"
@@ -10,6 +11,7 @@
 #include "base/fatal.h"
 #include "base/local_time.h"
 #include "base/process_state.h"
+#include "base/threads.h"
 
 namespace {
 
@@ -172,4 +174,35 @@ TEST(CpuFeatures, KernelsFollowTheProcessorsPathOrAForcedOneItCanRun) {
   }
   EXPECT_TRUE(ForceKernelPath(HostCpuPath()));
   EXPECT_EQ(KernelPath(), kCpuPathFixed ? CpuPath::Adx : best);
+}
+
+// The processors of a mask, in increasing order.
+std::vector<uint32_t> ProcessorsOf(const ThreadProcessors& p) {
+  std::vector<uint32_t> list;
+  for (uint32_t i = 0; i < 64 * 16; ++i)
+    if (p.mask[i / 64] >> (i % 64) & 1) list.push_back(i);
+  return list;
+}
+
+// A binding takes the index-th processor of the mask (wrapping past the last one), and the saved
+// mask given back is the thread's again. Windows reads no thread's own mask: there the binding only
+// has to be granted.
+TEST(ThreadProcessors, BindingTakesTheIndexthProcessorAndIsGivenBack) {
+  const ThreadProcessors own = ThisThreadsProcessors();
+  ASSERT_TRUE(own.valid);
+  const std::vector<uint32_t> all = ProcessorsOf(own);
+  ASSERT_FALSE(all.empty());
+  const auto count = static_cast<uint32_t>(all.size());
+  for (uint32_t index : {0u, count - 1, count, 2 * count + 1}) {
+    EXPECT_TRUE(BindThisThread(own, index)) << "index " << index;
+#ifndef _WIN32
+    EXPECT_EQ(ProcessorsOf(ThisThreadsProcessors()), std::vector<uint32_t>{all[index % count]})
+        << "index " << index;
+#endif
+  }
+  SetThisThreadsProcessors(own);
+#ifndef _WIN32
+  EXPECT_EQ(ProcessorsOf(ThisThreadsProcessors()), all);
+#endif
+  EXPECT_FALSE(BindThisThread(ThreadProcessors{}, 0));
 }
