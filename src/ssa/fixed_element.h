@@ -76,7 +76,8 @@ struct FixedElement {
   // positions made for that offset: the ones in registers, and the out-of-place ones of the run size
   // 33,554,432 bits (11 words), whose shifts are then straight-line moves (6 % faster there; at 21
   // words, 134,217,728 bits, the 21 straight-line variants ran 4 % slower than the loops).
-  static constexpr bool kOffsetRuns = InRegisters(W) || W == 11;
+  // On the ADX path only: 22 straight-line positions a size are much code for the other two.
+  static constexpr bool kOffsetRuns = InRegisters(W) || (W == 11 && kPath == CpuPath::Adx);
 
   // The forward position: (a, b) <- (a + b, (a - b) 2^c), 0 <= c < n. From kFusedWords words on, the
   // difference goes to the buffer's middle and comes back shifted (kernels/ssa_fused_positions.h).
@@ -271,8 +272,9 @@ struct FixedElement {
       WordsShifts<true>(std::make_integer_sequence<uint32_t, W>());
 
   // e <- the plain value x times 2^c, 0 <= c <= 2n.
-  static void StoreShifted(const uint64_t (&x)[W], uint32_t* e, uint32_t c, ShiftBuffer<W>& buffer,
-                           uint32_t* scratch) {
+  // (Not inlined: two calls in SplitPair would double a large size's shift code.)
+  __attribute__((noinline)) static void StoreShifted(const uint64_t (&x)[W], uint32_t* e, uint32_t c,
+                                                     ShiftBuffer<W>& buffer, uint32_t* scratch) {
     if constexpr (!InRegisters(W)) {
       e[0] = kModDW;
       kernels::element::StoreWords<W>(e + 1, x);

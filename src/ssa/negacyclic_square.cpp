@@ -117,7 +117,8 @@ struct FixedSteps {
   void Square(uint32_t* e) {
     if (e[0] & ssafixed::kFlags) return SquareElement(e, scratch, SquareMethod::Schoolbook, 2 * W);
 #if defined(QUADREL_KERNEL_ASM)
-    if constexpr (kPath == CpuPath::Adx)  // inlined: no call and no switch over the counts
+    // inlined where a call and the switch over the counts would weigh (the small sizes)
+    if constexpr (kPath == CpuPath::Adx && Kernels::kOffsetRuns)
       kernels::schoolbook::SquareFixedAdx<W>(e + 1, scratch + 1);
     else
 #endif
