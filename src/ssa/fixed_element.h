@@ -10,8 +10,14 @@
 //
 // The transforms' two butterfly positions are inlined whole: the forward one (Gentleman-Sande) is the
 // butterfly and then the upper element times 2^c; the inverse one (Cooley-Tukey) the upper element
-// times 2^c and then the butterfly. From kFusedWords words on the shift is assembled out of place
-// (kernels/ssa_fused_positions.h): the words pass through memory twice instead of four times.
+// times 2^c and then the butterfly. At 6 and 7 words the words stay in registers (InRegisters,
+// kernels/ssa_register_positions.h), and so do the shifts; from kFusedWords words on the shift is
+// assembled out of place (kernels/ssa_fused_positions.h): the words pass through memory twice
+// instead of four times. A twiddle of 2^0 is the butterfly alone. Where the stages go in runs of one
+// word offset (kOffsetRuns), each run has the positions of that offset, with the offset a constant.
+//
+// The split and the first stage (SplitPair) build both elements of a pair as words from the two
+// pieces, for pieces of W - 1 limbs (the sizes the parameter tables give).
 //
 // The carry chains are the kernels of zel/kernels/ssa_element_chains.h, on the processor path given
 // as the template parameter (portable C++, adc and sbb, or adcx and adox).
@@ -72,7 +78,7 @@ struct FixedElement {
     Finish(a, b, carry, borrow);
   }
 
-  // The sizes whose stages go in runs of one word offset (ForwardStage, InverseStage), each run on the
+  // The sizes whose stages go in runs of one word offset (Stage), each run on the
   // positions made for that offset: the ones in registers, and the out-of-place ones of the run size
   // 33,554,432 bits (11 words), whose shifts are then straight-line moves (6 % faster there; at 21
   // words, 134,217,728 bits, the 21 straight-line variants ran 4 % slower than the loops).
@@ -99,22 +105,14 @@ struct FixedElement {
   // b = j, j + 2 span, ... below D of the elements table[b], table[b + span]), the forward or the
   // inverse kind, in the order of j. Offset 0 runs the butterfly alone; the others go in runs of the
   // offsets whose exponent has the same word offset, each run on the chain of that offset.
-  static void ForwardStage(uint32_t* area, const uint32_t* table, uint32_t span, uint32_t D, uint32_t factor,
-                           ShiftBuffer<W>& buffer, uint32_t* scratch) {
+  template <bool kForward>
+  static void Stage(uint32_t* area, const uint32_t* table, uint32_t span, uint32_t D, uint32_t factor,
+                    ShiftBuffer<W>& buffer, uint32_t* scratch) {
     ButterflyRun(area, table, 0, span, D);
     for (uint32_t j = 1, end; j < span; j = end) {
       const uint32_t q = j * factor / 64;
       end = RunEnd(q, factor, span);
-      kForwardRuns[q](area, table, j, end, span, D, factor, buffer, scratch);
-    }
-  }
-  static void InverseStage(uint32_t* area, const uint32_t* table, uint32_t span, uint32_t D, uint32_t factor,
-                           ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    ButterflyRun(area, table, 0, span, D);
-    for (uint32_t j = 1, end; j < span; j = end) {
-      const uint32_t q = j * factor / 64;
-      end = RunEnd(q, factor, span);
-      kInverseRuns[q](area, table, j, end, span, D, factor, buffer, scratch);
+      (kForward ? kForwardRuns : kInverseRuns)[q](area, table, j, end, span, D, factor, buffer, scratch);
     }
   }
   // The twiddle 2^0 (the first offset of every stage, all of the last forward and the first inverse
@@ -189,34 +187,27 @@ struct FixedElement {
   }
 
  private:
+  // The W entries of a table by word offset: entry Q is pick(Q) (Q as a compile-time constant).
+  template <class Entry, class Pick, uint32_t... Q>
+  static constexpr std::array<Entry, W> ByOffsetOf(Pick pick, std::integer_sequence<uint32_t, Q...>) {
+    return {pick(std::integral_constant<uint32_t, Q>{})...};
+  }
+  template <class Entry, class Pick>
+  static constexpr std::array<Entry, W> ByOffset(Pick pick) {
+    return ByOffsetOf<Entry>(pick, std::make_integer_sequence<uint32_t, W>());
+  }
+
   static constexpr bool kAsmRegisters = !kPortable && InRegisters(W);
   using Run = void (*)(uint32_t*, const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                        ShiftBuffer<W>&, uint32_t*);
 
   // The offsets j = jFirst .. jEnd - 1 of a stage, all with the word offset Q.
-  template <uint32_t Q>
-  static void ForwardRunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd,
-                           uint32_t span, uint32_t D, uint32_t factor, ShiftBuffer<W>& buffer,
-                           uint32_t* scratch) {
+  template <bool kForward, uint32_t Q>
+  static void RunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd, uint32_t span,
+                    uint32_t D, uint32_t factor, ShiftBuffer<W>& buffer, uint32_t* scratch) {
     for (uint32_t j = jFirst; j < jEnd; ++j)
       for (uint32_t b = j; b < D; b += 2 * span)
-        ForwardAt<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
-  }
-  template <uint32_t Q>
-  static void InverseRunAt(uint32_t* area, const uint32_t* table, uint32_t jFirst, uint32_t jEnd,
-                           uint32_t span, uint32_t D, uint32_t factor, ShiftBuffer<W>& buffer,
-                           uint32_t* scratch) {
-    for (uint32_t j = jFirst; j < jEnd; ++j)
-      for (uint32_t b = j; b < D; b += 2 * span)
-        InverseAt<Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
-  }
-  template <uint32_t... Q>
-  static constexpr std::array<Run, W> ForwardRuns(std::integer_sequence<uint32_t, Q...>) {
-    return {ForwardRunAt<Q>...};
-  }
-  template <uint32_t... Q>
-  static constexpr std::array<Run, W> InverseRuns(std::integer_sequence<uint32_t, Q...>) {
-    return {InverseRunAt<Q>...};
+        PositionAt<kForward, Q>(area + table[b], area + table[b + span], j * factor, buffer, scratch);
   }
   // e <- lo - hi (kHiMinusLo: hi - lo) of a plain e times 2^c, c = 64 Q + r, the words in registers.
   template <bool kHiMinusLo, uint32_t Q>
@@ -249,27 +240,19 @@ struct FixedElement {
     }
   }
   using ShiftAt = void (*)(uint32_t*, uint32_t);
-  template <bool kHiMinusLo, uint32_t... Q>
-  static constexpr std::array<ShiftAt, W> Shifts(std::integer_sequence<uint32_t, Q...>) {
-    return {ShiftInRegisters<kHiMinusLo, Q>...};
-  }
   static constexpr std::array<ShiftAt, W> kLoMinusHiShifts =
-      Shifts<false>(std::make_integer_sequence<uint32_t, W>());
+      ByOffset<ShiftAt>([](auto q) { return &ShiftInRegisters<false, q()>; });
   static constexpr std::array<ShiftAt, W> kHiMinusLoShifts =
-      Shifts<true>(std::make_integer_sequence<uint32_t, W>());
+      ByOffset<ShiftAt>([](auto q) { return &ShiftInRegisters<true, q()>; });
   using WordsShiftAt = void (*)(const uint64_t (&)[W], uint32_t*, uint32_t);
   template <bool kHiMinusLo, uint32_t Q>
   static void ShiftWordsAt(const uint64_t (&x)[W], uint32_t* e, uint32_t c) {
     ShiftWordsInto<kHiMinusLo, Q>(x, e, c);
   }
-  template <bool kHiMinusLo, uint32_t... Q>
-  static constexpr std::array<WordsShiftAt, W> WordsShifts(std::integer_sequence<uint32_t, Q...>) {
-    return {ShiftWordsAt<kHiMinusLo, Q>...};
-  }
   static constexpr std::array<WordsShiftAt, W> kLoMinusHiWordShifts =
-      WordsShifts<false>(std::make_integer_sequence<uint32_t, W>());
+      ByOffset<WordsShiftAt>([](auto q) { return &ShiftWordsAt<false, q()>; });
   static constexpr std::array<WordsShiftAt, W> kHiMinusLoWordShifts =
-      WordsShifts<true>(std::make_integer_sequence<uint32_t, W>());
+      ByOffset<WordsShiftAt>([](auto q) { return &ShiftWordsAt<true, q()>; });
 
   // e <- the plain value x times 2^c, 0 <= c <= 2n.
   // (Not inlined: two calls in SplitPair would double a large size's shift code.)
@@ -297,22 +280,6 @@ struct FixedElement {
       MulPow2Wide(e, c, buffer, scratch);
     }
   }
-
-  using Position = void (*)(uint32_t*, uint32_t*, uint32_t, ShiftBuffer<W>&, uint32_t*);
-  template <uint32_t... Q>
-  static constexpr std::array<Position, W> ForwardPositions(std::integer_sequence<uint32_t, Q...>) {
-    return {ForwardAt<Q>...};
-  }
-  template <uint32_t... Q>
-  static constexpr std::array<Position, W> InversePositions(std::integer_sequence<uint32_t, Q...>) {
-    return {InverseAt<Q>...};
-  }
-  static constexpr std::array<Position, W> kForwardPositions =
-      ForwardPositions(std::make_integer_sequence<uint32_t, W>());
-  static constexpr std::array<Position, W> kInversePositions =
-      InversePositions(std::make_integer_sequence<uint32_t, W>());
-  static constexpr std::array<Run, W> kForwardRuns = ForwardRuns(std::make_integer_sequence<uint32_t, W>());
-  static constexpr std::array<Run, W> kInverseRuns = InverseRuns(std::make_integer_sequence<uint32_t, W>());
 
   // The forward position with the words in registers, c = 64 Q + r.
   template <uint32_t Q>
@@ -499,22 +466,19 @@ struct FixedElement {
                                                  &borrow);
     Finish(a, b, carry, borrow);
   }
-  // The positions of one word offset Q: in registers, or out of place with the offset fixed.
-  template <uint32_t Q>
-  __attribute__((always_inline)) static void ForwardAt(uint32_t* a, uint32_t* b, uint32_t c,
-                                                       ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    if constexpr (InRegisters(W))
+  // The forward or inverse position of word offset Q: in registers, or out of place with the offset fixed.
+  template <bool kForward, uint32_t Q>
+  __attribute__((always_inline)) static void PositionAt(uint32_t* a, uint32_t* b, uint32_t c,
+                                                        ShiftBuffer<W>& buffer, uint32_t* scratch) {
+    constexpr int kQ = static_cast<int>(Q);
+    if constexpr (kForward && InRegisters(W))
       ForwardInRegisters<Q>(a, b, c, buffer, scratch);
-    else
-      ForwardOutOfPlace<static_cast<int>(Q)>(a, b, c, buffer, scratch);
-  }
-  template <uint32_t Q>
-  __attribute__((always_inline)) static void InverseAt(uint32_t* a, uint32_t* b, uint32_t c,
-                                                       ShiftBuffer<W>& buffer, uint32_t* scratch) {
-    if constexpr (InRegisters(W))
+    else if constexpr (kForward)
+      ForwardOutOfPlace<kQ>(a, b, c, buffer, scratch);
+    else if constexpr (InRegisters(W))
       InverseInRegisters<Q>(a, b, c, buffer, scratch);
     else
-      InverseOutOfPlace<static_cast<int>(Q)>(a, b, c, buffer, scratch);
+      InverseOutOfPlace<kQ>(a, b, c, buffer, scratch);
   }
 
   // After lo - hi left a borrow: 2^n + 1 more, that is 1 at word 0; a carry out of it (rare) runs on,
@@ -556,6 +520,15 @@ struct FixedElement {
     StoreLimbPair(a + 1, s0 - carry);
     StoreLimbPair(b + 1, d0 + borrow);
   }
+
+  // The tables by word offset (after the functions they name).
+  using Position = void (*)(uint32_t*, uint32_t*, uint32_t, ShiftBuffer<W>&, uint32_t*);
+  static constexpr std::array<Position, W> kForwardPositions =
+      ByOffset<Position>([](auto q) { return &PositionAt<true, q()>; });
+  static constexpr std::array<Position, W> kInversePositions =
+      ByOffset<Position>([](auto q) { return &PositionAt<false, q()>; });
+  static constexpr std::array<Run, W> kForwardRuns = ByOffset<Run>([](auto q) { return &RunAt<true, q()>; });
+  static constexpr std::array<Run, W> kInverseRuns = ByOffset<Run>([](auto q) { return &RunAt<false, q()>; });
 };
 
 }  // namespace ssafixed

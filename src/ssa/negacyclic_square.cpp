@@ -86,7 +86,7 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = D / 4; s >= 1; s /= 2) {
       if constexpr (Kernels::kOffsetRuns) {
-        Kernels::ForwardStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
+        Kernels::template Stage<true>(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
         continue;
       }
       for (uint32_t j = 0; j < s; ++j) {
@@ -104,7 +104,7 @@ struct FixedSteps {
     const uint32_t D = sizes.D;
     for (uint32_t s = 1; s <= D / 2; s *= 2) {
       if constexpr (Kernels::kOffsetRuns) {
-        Kernels::InverseStage(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
+        Kernels::template Stage<false>(area, table, s, D, (D / (2 * s)) * sizes.g, buffer, scratch);
         continue;
       }
       for (uint32_t j = 0; j < s; ++j) {

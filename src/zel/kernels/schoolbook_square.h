@@ -18,9 +18,10 @@
 // Cost per 64-bit word of the operand (count / 2 words), in time-stamp cycles (AMD EPYC under KVM, counter
 // at 2.70 GHz; bench_zel_kernels, best of batches, in a -march=native build and in the portable one):
 //   12 / 42 / 96 limbs: adx 4.5 / 12.1 / 42 (10, 87 and 713 ns a square) in the -march=native
-//   build; the portable build zeroes the product with rep stos, whose stores the first loads wait
-//   for: 8.1 / 20.1 / 42.5 there. The unrolled columns 6.4 to 6.6 / 14.2 to 17.8 / 33 (portable build)
-//   to 71.5 (-march=native).
+//   build. The portable build cleared the whole product first with rep stos, whose stores the first
+//   loads waited for: 8.1 / 20.1 / 42.5 there; with only t[0] and t[2W - 1] cleared it takes 5.0 /
+//   13.8 / 49 (the -march=native build 4.9 / 13.6 / 47 in the same runs, a busier host). The unrolled
+//   columns 6.4 to 6.6 / 14.2 to 17.8 / 33 (portable build) to 71.5 (-march=native).
 #pragma once
 
 #include <cstdint>

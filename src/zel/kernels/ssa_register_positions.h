@@ -17,13 +17,24 @@
 // parameter: each q has its own straight-line chain (the caller picks it once for all positions of one
 // twiddle), so the words never need an index at run time.
 //
-// Chains: the sum on an adc chain and the difference on an sbb chain, the compiler's carry steps
-// (zel/carry_steps64.h) on values; the same C++ on every processor path, since it needs nothing
-// beyond the base instruction set (it is its own portable twin).
+// Chains: the difference on an sbb chain and then the sum on an adc chain over the same two loads
+// each (DifferenceThenSum; the inverse SumAndDifferenceTo the same with the shifted words in
+// registers), and the shift's one sbb chain (Chain, in chain order, kHiMinusLo for hi - lo). The
+// shifts themselves are the compiler's (no flags), between the asm chains, so that no flag has to
+// be saved across them. The asm (RegisterAsm, 6 and 7 words: the difference, the chain's words and
+// the pointers must fit the general registers) uses only adc, sbb, mov and setc, so it runs on the
+// baseline and the ADX path alike; its portable twin is the C++ of the same chains on values
+// (ShiftRegisters, DifferenceThenSum, SumAndDifferenceOf; zel/carry_steps64.h).
 //
-// Cost per position, ns (AMD EPYC under KVM, one core; a whole 64-element inner transform of random
-// values; the four passes in place -> these):
-//   inner forward, W = 6 / 7 / 9:  see ssa/fixed_element.h (kRegisterWords).
+// Dispatch: the word offset Q is a template parameter, picked per run of twiddles with that offset
+// (ssa/fixed_element.h, Stage), so a stage costs at most W indirect calls; the path is the inner
+// level's template parameter, read once per outer element.
+//
+// Cost (AMD EPYC under KVM, one core, -march=native; bench_ssa_inner and the same square with
+// timestamps around its steps, interleaved with the build before, best of 15 rounds): one inner
+// square at 8,388,608 bits (W = 6) 6.4-7.0 -> 5.2-5.4 us; its 160 forward positions after the split
+// 4,530 -> 2,900 and its 192 inverse ones 5,660 -> 3,500 time-stamp cycles (with the twiddle 2^0
+// run as the butterfly alone).
 #pragma once
 
 #include <cstdint>
