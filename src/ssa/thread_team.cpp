@@ -201,11 +201,12 @@ void SsaKeepWorkersAwake(uint32_t workers) {
     SetThisThreadsProcessors(pool.mainOwn);
     return;
   }
-  pool.mainOwn = ThisThreadsProcessors();
-  BindThisThread(pool.processors, 0);
-  // A new generation without a job: sleeping workers wake and spin for the first stage.
+  // A new generation without a job: sleeping workers wake and spin for the first stage. The main
+  // thread is bound after the wake, which it does not delay.
   pool.generation.fetch_add(1, std::memory_order_release);
   pool.generation.notify_all();
+  pool.mainOwn = ThisThreadsProcessors();
+  BindThisThread(pool.processors, 0);
 }
 
 uint32_t SsaRunChunks(const SsaTeam& team, uint32_t count, uint32_t pollsPerChunk, SsaChunkFn chunk,

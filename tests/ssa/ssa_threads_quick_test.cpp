@@ -12,6 +12,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -24,6 +25,7 @@
 
 #include "base/process_state.h"
 #include "base/status_codes.h"
+#include "base/threads.h"
 #include "square_harness.h"
 #include "ssa/ssa_internal.h"
 #include "ssa/ssa_threads.h"
@@ -89,8 +91,14 @@ void CountingPoll(uint32_t*, uint32_t* runStatus) {
   if (++g_polls == g_cancelAt) *runStatus = g_cancelWith;
 }
 
-// As many polls as on one thread; a cancel at the k-th stops the run there with its status.
+bool SameProcessors(const ThreadProcessors& a, const ThreadProcessors& b) {
+  return a.valid == b.valid && std::equal(std::begin(a.mask), std::end(a.mask), std::begin(b.mask));
+}
+
+// As many polls as on one thread; a cancel at the k-th stops the run there with its status. On
+// every way out the main thread has its own processors back (a team binds it to one).
 TEST_F(SsaOnThreads, PollsAndCancellationAsOnOneThread) {
+  const ThreadProcessors own = ThisThreadsProcessors();
   const uint32_t L = 20'000;  // with the seam's small blocks, many groups in every sweep
   const SsaParameters p = ChooseSsaParameters(L, 0);
   const uint32_t perTransform = p.D / 2 * p.k;
@@ -115,6 +123,7 @@ TEST_F(SsaOnThreads, PollsAndCancellationAsOnOneThread) {
     SsaSquare(&status, result.data(), input.data(), 0);
     EXPECT_EQ(status, SquareDone) << threads << " threads";
     EXPECT_EQ(g_polls, 2 * perTransform + 1) << threads << " threads";
+    EXPECT_TRUE(SameProcessors(ThisThreadsProcessors(), own)) << threads << " threads";
     for (uint32_t at : cancels) {
       g_polls = 0;
       g_cancelAt = at;
@@ -124,6 +133,8 @@ TEST_F(SsaOnThreads, PollsAndCancellationAsOnOneThread) {
       EXPECT_EQ(status, g_cancelWith) << threads << " threads, cancelled at poll " << at;
       EXPECT_EQ(g_polls, at) << threads << " threads, cancelled at poll " << at;
       EXPECT_EQ(PageBlocksOutstanding(), 0u) << threads << " threads, cancelled at poll " << at;
+      EXPECT_TRUE(SameProcessors(ThisThreadsProcessors(), own))
+          << threads << " threads, cancelled at poll " << at;
     }
   }
 }
