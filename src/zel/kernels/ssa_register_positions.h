@@ -32,9 +32,10 @@
 //
 // Cost (AMD EPYC under KVM, one core, -march=native; bench_ssa_inner and the same square with
 // timestamps around its steps, interleaved with the build before, best of 15 rounds): one inner
-// square at 8,388,608 bits (W = 6) 6.4-7.0 -> 5.2-5.4 us; its 160 forward positions after the split
-// 4,530 -> 2,900 and its 192 inverse ones 5,660 -> 3,500 time-stamp cycles (with the twiddle 2^0
-// run as the butterfly alone).
+// square at 8,388,608 bits (W = 6) 6.4-7.0 -> 5.2-5.4 us on a quiet host (10.6 -> 7.8 us at load 2);
+// its 160 forward positions after the split 7,000 -> 5,500 and its 192 inverse ones 8,900 -> 6,500
+// time-stamp cycles at load 2 (4,530 and 5,660 before on a quiet host), with the twiddle 2^0 run as
+// the butterfly alone.
 #pragma once
 
 #include <cstdint>
