@@ -127,8 +127,9 @@ TEST_P(Fixture, PositionsMatchGmpForEveryPairOfKinds) {
           uint32_t c = shifts[rng() % shifts.size()];
           if (round == 0 && ka == Kind::One && kb == Kind::One) {
             // the shift gives 2^n (the 2^n + 1 after its borrow carries out of every word): a - b and
-            // b are 2^(n - c)
-            c = shifts[1 + rng() % (shifts.size() - 1)];
+            // b are 2^(n - c), so c > 0 keeps a = 2^(n - c + 1) an element (a random shift can be 0)
+            do c = shifts[rng() % shifts.size()];
+            while (c == 0);
             mpz_ui_pow_ui(w.v, 2, 32 * m - c);
             mpz_mul_2exp(v.v, w.v, 1);
           }
