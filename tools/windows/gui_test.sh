@@ -5,12 +5,12 @@
 #   action 4 and open the menu again while it runs (the action entries gray), cancel it; run action
 #   6 and wait for its last dump; open and close the Program dialog; open the log viewer and page it
 #   down; F1 (the help viewer); cancel action 3 twice in its first seconds, each closing with its
-#   separator within a second; choose Exit program. The status bar shows the running action. Then
-#   the exit status is 118, and the log file passes check_log.py and quadrel-report.exe reads its
-#   cycle lines.
+#   separator within a second (its log then stops); choose Exit program. The status bar shows the
+#   running action. Then the exit status is 118, and the log file passes check_log.py and
+#   quadrel-report.exe reads its cycle lines.
 #   The cycle figures: action 4 run to its end twice in the window and twice headless by the same
 #   program; the classic and SSA figures at 1,001, 5,601 and 14,001 bits, the smaller of two runs
-#   each, must match (cycle_figures.py).
+#   each, must match (cycle_figures.py); a comparison over its bound gets up to two more rounds.
 #   Started as from Explorer (`wine start`), quadrel.exe shows its window and no console window,
 #   where quadrel-cli.exe shows one; a windowed run of quadrel-cli.exe ends on Ctrl+C with status 0
 #   and a closed log.
@@ -182,27 +182,41 @@ focus=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
 # The viewer opens beside the main window, which keeps the keys.
 
 # Cancel calculation chosen in the first seconds of action 3 closes it with its separator within a
-# second (the run it lands in polls, or the next run's notice looks at the queue).
-separators() {
-  grep -c -- "-------------------------------------" "$(log_file)" || true
+# second (the run it lands in polls, or the next run's notice looks at the queue). Action 3 writes a
+# separator after every size, so the log's growing stops is what tells that it closed: closed means
+# that its last line, written after the key, is a separator and that no line follows for 5 s (its
+# runs in the first seconds take far less); the time to close is that of its last line's write.
+log_bytes() {
+  stat -c %s "$(log_file)" 2>/dev/null || echo 0
 }
 for delay in 1 3; do
-  before=$(separators)
   keys F10 Down Down Down Return  # action 3
   sleep "$delay"
-  xdotool key --delay 150 F10 Down Up Up Return  # cancel calculation
+  xdotool key --delay 150 F10 Down Up Up  # the menu, on Cancel calculation
+  at_key=$(log_bytes)
   start=$(date +%s%N)
-  waited=0
-  while [ "$(separators)" -le "$before" ] && [ "$waited" -lt 100 ]; do
-    sleep 0.05
-    waited=$((waited + 1))
+  xdotool key Return
+  size=$at_key
+  changed=$start
+  now=$start
+  while [ $(((now - changed) / 1000000)) -lt 5000 ] && [ $(((now - start) / 1000000)) -lt 30000 ]; do
+    sleep 0.02
+    now=$(date +%s%N)
+    grown=$(log_bytes)
+    if [ "$grown" != "$size" ]; then
+      size=$grown
+      changed=$now
+    fi
   done
-  took=$((($(date +%s%N) - start) / 1000000))
-  [ "$(separators)" -gt "$before" ] || fail "Cancel calculation did not close action 3"
+  [ $(((now - changed) / 1000000)) -ge 5000 ] ||
+    fail "Cancel calculation did not close action 3: its log still grew 30 s after the key"
+  [ "$size" -gt "$at_key" ] || fail "action 3 logged nothing after Cancel calculation (no closing separator)"
+  tr -d '\r' <"$(log_file)" | tail -1 | grep -q -- "-------------------------------------" ||
+    fail "action 3's last line after Cancel calculation is not its separator"
+  took=$(((changed - start) / 1000000))
   last=$(tr -d '\r' <"$(log_file)" | grep "Cycles:" | tail -1 | sed 's/  */ /g')
   echo "gui_test: action 3 cancelled after ${delay} s closed ${took} ms after the key (last run:$last)"
   [ "$took" -le 1000 ] || fail "action 3 closed ${took} ms after Cancel calculation, not within a second"
-  sleep 1
 done
 
 keys F10 Down Up Return  # exit program
@@ -233,8 +247,14 @@ exit_program() {
   pid=""
 }
 
-# The cycle figures of action 4 in the window against those of the same program headless.
-for round in 1 2; do
+# The cycle figures of action 4 in the window against those of the same program headless, the
+# smaller of two runs each. A busy host can slow one side's runs of a size by some 2x now and then
+# (3 of 39 suites at ctest -j 16 beside other work), while the fault this catches costs hundreds of
+# times: so a comparison over its bound gets up to two more rounds, each adding one run to both sides.
+figures_match() {
+  (cd "$scratch" && python3 "$here/cycle_figures.py" --window window-*/*.LOG --headless headless-*/*.LOG)
+}
+for round in 1 2 3 4; do
   start_window "window-$round" "$exe"
   keys F10 Down Down Down Down Return  # action 4
   wait_text "Input       14,001 bits     SSACycles:" 120
@@ -243,10 +263,12 @@ for round in 1 2; do
   mkdir "$scratch/headless-$round"
   cd "$scratch/headless-$round"
   printf '114\n' | timeout 120 wine "$exe" >out.txt 2>err.txt || fail "action 4 headless did not end with status 0"
+  cd "$scratch"
+  [ "$round" -ge 2 ] || continue
+  figures_match && break
+  [ "$round" -lt 4 ] || fail "the figures in the window are not those of the headless runs"
+  echo "gui_test: the figures differ after $round rounds; one more round"
 done
-cd "$scratch"
-python3 "$here/cycle_figures.py" --window window-*/*.LOG --headless headless-*/*.LOG ||
-  fail "the figures in the window are not those of the headless runs"
 
 # Started as Explorer starts a program: quadrel.exe shows its window and no console window; the
 # console program shows its console window beside its own (so the list would show one).
