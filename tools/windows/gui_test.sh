@@ -183,9 +183,9 @@ focus=$(xdotool getwindowfocus getwindowname 2>/dev/null || true)
 
 # Cancel calculation chosen in the first seconds of action 3 closes it with its separator within a
 # second (the run it lands in polls, or the next run's notice looks at the queue). Action 3 writes a
-# separator after every size, so the log's growing stops is what tells that it closed: closed means
-# that its last line, written after the key, is a separator and that no line follows for 5 s (its
-# runs in the first seconds take far less); the time to close is that of its last line's write.
+# separator after every size, so a separator alone does not tell that it closed; its log stopping
+# does: closed means that its last line, written after the key, is a separator and that no line
+# follows for 5 s (its runs in the first seconds take far less). The time to close is that line's.
 log_bytes() {
   stat -c %s "$(log_file)" 2>/dev/null || echo 0
 }
@@ -251,8 +251,8 @@ exit_program() {
 # smaller of two runs each. A busy host can slow one side's runs of a size by some 2x now and then
 # (3 of 39 suites at ctest -j 16 beside other work), while the fault this catches costs hundreds of
 # times: so a comparison over its bound gets up to two more rounds, each adding one run to both sides.
-figures_match() {
-  (cd "$scratch" && python3 "$here/cycle_figures.py" --window window-*/*.LOG --headless headless-*/*.LOG)
+figures_match() {  # in $scratch
+  python3 "$here/cycle_figures.py" --window window-*/*.LOG --headless headless-*/*.LOG
 }
 for round in 1 2 3 4; do
   start_window "window-$round" "$exe"
